@@ -1,0 +1,46 @@
+#include "engine/core/game_object.h"
+
+#include "engine/core/world.h"
+
+namespace engine {
+
+GameObject::GameObject(World& world, std::string name, int sceneId)
+    : world_(&world), name_(std::move(name)), sceneId_(sceneId) {
+    auto transform = std::make_unique<Transform>();
+    transform->gameObject_ = this;
+    transform_ = transform.get();
+    components_.push_back(std::move(transform));
+}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+    for (const Transform* t = transform_; t; t = t->parent())
+        if (!t->gameObject().activeSelf_) return false;
+    return true;
+}
+
+void GameObject::setActive(bool active) {
+    if (activeSelf_ == active) return;
+    const bool was = activeInHierarchy();
+    activeSelf_ = active;
+    const bool now = activeInHierarchy();
+    if (was != now && alive()) world_->activationChanged(*this, now);
+}
+
+Component* GameObject::getComponentByTypeName(std::string_view typeName) const {
+    for (const auto& c : components_)
+        if (c->alive() && c->typeName() == typeName) return c.get();
+    return nullptr;
+}
+
+void GameObject::attach(std::unique_ptr<Component> component,
+                        const std::function<void()>& configure) {
+    Component& ref = *component;
+    ref.gameObject_ = this;
+    components_.push_back(std::move(component));
+    if (configure) configure();
+    world_->componentAttached(ref);
+}
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+#include "engine/core/handle.h"
+
+#include <vector>
+
+namespace engine {
+namespace {
+
+struct Slot {
+    Object* object = nullptr;
+    std::uint32_t generation = 1;
+};
+
+struct SlotMap {
+    std::vector<Slot> slots{Slot{}};  // slot 0 is the null handle
+    std::vector<std::uint32_t> freeList;
+    std::size_t live = 0;
+};
+
+SlotMap& slotMap() {
+    static SlotMap map;
+    return map;
+}
+
+}  // namespace
+
+ObjectId ObjectRegistry::add(Object* object) {
+    SlotMap& map = slotMap();
+    std::uint32_t index;
+    if (!map.freeList.empty()) {
+        index = map.freeList.back();
+        map.freeList.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(map.slots.size());
+        map.slots.push_back({});
+    }
+    map.slots[index].object = object;
+    ++map.live;
+    return {index, map.slots[index].generation};
+}
+
+void ObjectRegistry::remove(ObjectId id) {
+    SlotMap& map = slotMap();
+    if (!id || id.index >= map.slots.size()) return;
+    Slot& slot = map.slots[id.index];
+    if (slot.generation != id.generation) return;  // already retired
+    slot.object = nullptr;
+    ++slot.generation;
+    map.freeList.push_back(id.index);
+    --map.live;
+}
+
+Object* ObjectRegistry::find(ObjectId id) {
+    SlotMap& map = slotMap();
+    if (!id || id.index >= map.slots.size()) return nullptr;
+    const Slot& slot = map.slots[id.index];
+    return slot.generation == id.generation ? slot.object : nullptr;
+}
+
+std::size_t ObjectRegistry::liveCount() { return slotMap().live; }
+
+}  // namespace engine

@@ -1,0 +1,65 @@
+#pragma once
+// The persistent key-value store the game sees: typed entries (32-bit int, float, string) with
+// has-key and delete, like a phone's preferences store. Writes land in memory at once; flush()
+// and the end of every frame in which something was written commit them. This base class keeps
+// everything in memory only (tests, and the fallback when no database can be used); the SQLite
+// store derives from it and persists each commit.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+
+namespace engine {
+
+using StoreValue = std::variant<std::int32_t, float, std::string>;
+// Entries changed since the last commit: a value, or nullopt for a deletion.
+using StoreChanges = std::map<std::string, std::optional<StoreValue>, std::less<>>;
+
+class KeyValueStore {
+public:
+    virtual ~KeyValueStore() = default;
+
+    bool hasKey(std::string_view key) const;
+    // A missing key, or an entry of another type, gives the fallback.
+    std::int32_t getInt(std::string_view key, std::int32_t fallback = 0) const;
+    float getFloat(std::string_view key, float fallback = 0.0f) const;
+    std::string getString(std::string_view key, std::string_view fallback = {}) const;
+
+    void setInt(std::string_view key, std::int32_t value) { set(key, value); }
+    void setFloat(std::string_view key, float value) { set(key, value); }
+    void setString(std::string_view key, std::string_view value) { set(key, std::string(value)); }
+    void deleteKey(std::string_view key);
+    void deleteAll();
+
+    // Commits every write so far before returning.
+    void flush();
+    // The world calls this at the end of each frame: commits when something was written.
+    void endFrame();
+
+    bool hasPendingWrites() const { return !pending_.empty(); }
+    long writeCount() const { return writes_; }    // set/delete calls so far
+    long flushCount() const { return flushes_; }   // explicit flush() calls so far
+    long commitCount() const { return commits_; }  // commits that carried changes
+
+protected:
+    // Persists one batch of changes; the in-memory values already hold them.
+    virtual void commit(const StoreChanges& /*changes*/) {}
+    // Replaces the in-memory values without recording changes (used when loading).
+    void load(std::unordered_map<std::string, StoreValue> values) { values_ = std::move(values); }
+
+private:
+    void set(std::string_view key, StoreValue value);
+    void commitPending();
+    const StoreValue* find(std::string_view key) const;
+
+    std::unordered_map<std::string, StoreValue> values_;
+    StoreChanges pending_;
+    long writes_ = 0;
+    long flushes_ = 0;
+    long commits_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,323 @@
+#include "engine/core/world.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+World::World(std::uint64_t seed)
+    : random_(seed), scheduler_(time_), store_(std::make_unique<KeyValueStore>()) {}
+
+World::~World() {
+    // Tear down in reverse creation order; callbacks still see a whole world.
+    for (auto& o : objects_)
+        if (o->alive()) destroy(*o);
+    carryOutDestructions();
+    objects_.clear();
+    systems_.clear();
+}
+
+void World::setStore(std::unique_ptr<KeyValueStore> store) {
+    store_ = store ? std::move(store) : std::make_unique<KeyValueStore>();
+}
+
+// ---------------------------------------------------------------- objects
+
+GameObject& World::createObject(std::string name) {
+    objects_.push_back(std::make_unique<GameObject>(*this, std::move(name), activeSceneId_));
+    return *objects_.back();
+}
+
+void World::componentAttached(Component& component) {
+    pendingBehaviours_.push_back(&component);
+    if (!loading_ && component.gameObject().activeInHierarchy()) wake(component);
+}
+
+void World::safeCall(Component& component, const char* what, const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        log::error(component.typeName() + "." + what + " failed: " + e.what());
+    } catch (...) {
+        log::error(component.typeName() + "." + what + " failed with an unknown exception");
+    }
+}
+
+void World::wake(Component& c) {
+    if (!c.alive()) return;
+    if (!c.awoken_) {
+        c.awoken_ = true;
+        safeCall(c, "Awake", [&] { c.Awake(); });
+    }
+    if (c.alive() && c.enabled_ && !c.enableNotified_ && c.gameObject().activeInHierarchy()) {
+        c.enableNotified_ = true;
+        safeCall(c, "OnEnable", [&] { c.OnEnable(); });
+    }
+}
+
+void World::sleep(Component& c) {
+    if (!c.enableNotified_) return;
+    c.enableNotified_ = false;
+    safeCall(c, "OnDisable", [&] { c.OnDisable(); });
+}
+
+template <class F>
+void World::forEachInSubtree(GameObject& root, F&& visit) {
+    std::vector<GameObject*> stack{&root};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        visit(*o);
+        const auto& children = o->transform().children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(&(*it)->gameObject());
+    }
+}
+
+void World::activationChanged(GameObject& root, bool nowActive) {
+    if (loading_) return;  // the scene wakes as a whole once built
+    // Only objects whose own flag is on change state with their ancestor.
+    std::vector<GameObject*> affected;
+    std::vector<GameObject*> stack{&root};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        if (!o->alive() || (o != &root && !o->activeSelf())) continue;
+        affected.push_back(o);
+        const auto& children = o->transform().children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(&(*it)->gameObject());
+    }
+    for (GameObject* o : affected) {
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            if (nowActive) {
+                if (o->activeInHierarchy()) wake(c);
+            } else {
+                sleep(c);
+                scheduler_.stopOwnedBy(c.id());
+            }
+        }
+    }
+}
+
+void World::enabledChanged(Component& c) {
+    if (loading_ || !c.gameObject().activeInHierarchy()) return;
+    if (c.enabled_) wake(c);
+    else sleep(c);
+}
+
+void World::destroy(GameObject& object) {
+    if (object.destroyRequested_) return;
+    pendingObjectDestroys_.push_back(&object);
+    forEachInSubtree(object, [&](GameObject& o) {
+        o.destroyRequested_ = true;
+        for (auto& c : o.components_) {
+            scheduler_.stopOwnedBy(c->id());
+            scheduler_.cancelInvoke(c->id(), {});
+            c->retire();
+        }
+        o.retire();
+    });
+}
+
+void World::destroy(Component& component) {
+    if (!component.alive()) return;
+    if (&component == &component.transform()) {
+        destroy(component.gameObject());
+        return;
+    }
+    scheduler_.stopOwnedBy(component.id());
+    scheduler_.cancelInvoke(component.id(), {});
+    component.retire();
+    pendingComponentDestroys_.push_back(&component);
+}
+
+void World::dontDestroyOnLoad(GameObject& object) {
+    forEachInSubtree(*object.transform().root()->gameObject_, [](GameObject& o) { o.sceneId_ = kPersistentScene; });
+}
+
+void World::carryOutDestructions() {
+    while (!pendingObjectDestroys_.empty() || !pendingComponentDestroys_.empty()) {
+        auto components = std::move(pendingComponentDestroys_);
+        pendingComponentDestroys_.clear();
+        for (Component* c : components) {
+            sleep(*c);
+            if (c->awoken_) safeCall(*c, "OnDestroy", [&] { c->OnDestroy(); });
+        }
+        auto roots = std::move(pendingObjectDestroys_);
+        pendingObjectDestroys_.clear();
+        for (GameObject* root : roots) {
+            forEachInSubtree(*root, [&](GameObject& o) {
+                for (std::size_t i = 0; i < o.components_.size(); ++i) sleep(*o.components_[i]);
+            });
+            forEachInSubtree(*root, [&](GameObject& o) {
+                for (std::size_t i = 0; i < o.components_.size(); ++i) {
+                    Component& c = *o.components_[i];
+                    if (c.awoken_) safeCall(c, "OnDestroy", [&] { c.OnDestroy(); });
+                }
+            });
+            root->transform().detachFromParent();
+        }
+        // Free the memory: behaviour lists first, then components and objects.
+        auto dead = [](Component* c) { return !c->alive(); };
+        std::erase_if(behaviours_, dead);
+        std::erase_if(pendingBehaviours_, dead);
+        for (Component* c : components) {
+            auto& list = c->gameObject_->components_;
+            std::erase_if(list, [&](const std::unique_ptr<Component>& p) { return p.get() == c; });
+        }
+        std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyRequested_; });
+    }
+}
+
+Component* World::findObjectOfTypeName(std::string_view typeName, bool includeInactive) const {
+    for (const auto& o : objects_) {
+        if (!o->alive() || (!includeInactive && !o->activeInHierarchy())) continue;
+        if (Component* c = o->getComponentByTypeName(typeName)) return c;
+    }
+    return nullptr;
+}
+
+GameObject* World::findWithTag(std::string_view tag) const {
+    for (const auto& o : objects_)
+        if (o->alive() && o->compareTag(tag) && o->activeInHierarchy()) return o.get();
+    return nullptr;
+}
+
+GameObject* World::find(std::string_view name) const {
+    for (const auto& o : objects_)
+        if (o->alive() && o->name() == name && o->activeInHierarchy()) return o.get();
+    return nullptr;
+}
+
+std::size_t World::objectCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(objects_.begin(), objects_.end(), [](const auto& o) { return o->alive(); }));
+}
+
+// ---------------------------------------------------------------- scenes
+
+void World::loadScene(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
+        log::error("Scene " + std::to_string(buildIndex) + " is not in the build list");
+        return;
+    }
+    pendingLoad_ = buildIndex;
+}
+
+void World::loadSceneNow(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
+        log::error("Scene " + std::to_string(buildIndex) + " is not in the build list");
+        return;
+    }
+    unloadScene();
+    buildScene(buildList_[buildIndex], buildIndex);
+}
+
+void World::loadSceneNow(const SceneDef& scene) {
+    unloadScene();
+    buildScene(scene, -1);
+}
+
+void World::unloadScene() {
+    for (auto& o : objects_)
+        if (o->alive() && o->sceneId() != kPersistentScene && !o->transform().parent()) destroy(*o);
+    carryOutDestructions();
+}
+
+void World::buildScene(const SceneDef& scene, int buildIndex) {
+    activeSceneId_ = nextSceneId_++;
+    activeSceneIndex_ = buildIndex;
+    activeSceneName_ = scene.name;
+    const std::size_t first = objects_.size();
+    loading_ = true;
+    try {
+        if (scene.build) scene.build(*this);
+    } catch (const std::exception& e) {
+        log::error("Building scene '" + scene.name + "' failed: " + e.what());
+    }
+    loading_ = false;
+    // Every object of the scene exists now: wake them all, object by object.
+    std::vector<GameObject*> built;
+    for (std::size_t i = first; i < objects_.size(); ++i) built.push_back(objects_[i].get());
+    for (GameObject* o : built) {
+        if (!o->alive() || !o->activeInHierarchy()) continue;
+        for (std::size_t i = 0; i < o->components_.size() && o->alive(); ++i) wake(*o->components_[i]);
+    }
+}
+
+// ---------------------------------------------------------------- the frame
+
+void World::mergePendingBehaviours() {
+    for (Component* c : pendingBehaviours_) {
+        if (!c->alive() || c == &c->transform()) continue;
+        auto pos = std::upper_bound(behaviours_.begin(), behaviours_.end(), c,
+                                    [](Component* a, Component* b) { return a->executionOrder() < b->executionOrder(); });
+        behaviours_.insert(pos, c);
+    }
+    pendingBehaviours_.clear();
+}
+
+void World::runStarts() {
+    mergePendingBehaviours();
+    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+        Component* c = behaviours_[i];
+        if (c->started_ || !c->awoken_ || !c->alive() || !c->isActiveAndEnabled()) continue;
+        c->started_ = true;
+        safeCall(*c, "Start", [&] { c->Start(); });
+    }
+}
+
+void World::runPhase(void (Component::*phase)()) {
+    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+        Component* c = behaviours_[i];
+        if (!c->started_ || !c->alive() || !c->isActiveAndEnabled()) continue;
+        safeCall(*c, phase == &Component::Update ? "Update" : "LateUpdate", [&] { (c->*phase)(); });
+    }
+}
+
+void World::step(float realFrameSeconds) {
+    for (auto& s : systems_) s.system->platformEvents(*this);
+    time_.advance(realFrameSeconds);
+    fixedAccumulator_ += time_.deltaTime;
+    // A small tolerance keeps 0.02 s frames from dropping a step to rounding.
+    while (fixedAccumulator_ >= Time::kFixedDeltaTime - 1e-6) {
+        fixedAccumulator_ -= Time::kFixedDeltaTime;
+        for (auto& s : systems_) s.system->fixedStep(*this, Time::kFixedDeltaTime);
+    }
+    runStarts();
+    for (auto& s : systems_) s.system->inputPhase(*this);
+    runPhase(&Component::Update);
+    scheduler_.tick();
+    runPhase(&Component::LateUpdate);
+    for (auto& s : systems_) s.system->render(*this);
+
+    carryOutDestructions();
+    if (pendingLoad_ >= 0) {
+        int index = pendingLoad_;
+        pendingLoad_ = -1;
+        loadSceneNow(index);
+    }
+    store_->endFrame();
+    for (auto& s : systems_) s.system->endFrame(*this);
+}
+
+void World::run(float seconds, float frameSeconds) {
+    const double end = time_.time + seconds - 1e-9;
+    while (time_.time < end && !quitRequested_) step(frameSeconds);
+}
+
+void World::sendApplicationPause(bool paused) {
+    for (std::size_t i = 0; i < behaviours_.size(); ++i)
+        if (Component* c = behaviours_[i]; c->alive() && c->gameObject().activeInHierarchy())
+            safeCall(*c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
+}
+
+void World::sendApplicationFocus(bool focused) {
+    for (std::size_t i = 0; i < behaviours_.size(); ++i)
+        if (Component* c = behaviours_[i]; c->alive() && c->gameObject().activeInHierarchy())
+            safeCall(*c, "OnApplicationFocus", [&] { c->OnApplicationFocus(focused); });
+}
+
+}  // namespace engine

@@ -1,0 +1,177 @@
+#pragma once
+// The world: scene objects, the scene build list, clocks, the scheduler, the store and the
+// engine systems, and the frame loop that drives them. One frame, in order:
+//
+//   1. platform events            (System::platformEvents)
+//   2. time                       the real frame time, clamped to 1/3 s, times the time scale
+//   3. physics                    fixed steps of 0.02 s of scaled time (System::fixedStep);
+//                                 contact callbacks are dispatched after each step
+//   4. Start                      of components that have not started yet
+//   5. UI events, input actions   (System::inputPhase, in the order the systems were added)
+//   6. Update
+//   7. routines and delayed calls that are due
+//   8. LateUpdate                 in execution order
+//   9. render                     (System::render)
+//  10. end of frame               destructions, a requested scene load, the store's commit
+//                                 (then System::endFrame)
+//
+// The loop is deterministic for a given sequence of frame times and random seed.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/key_value_store.h"
+#include "engine/core/random.h"
+#include "engine/core/scheduler.h"
+#include "engine/core/time.h"
+
+namespace engine {
+
+class World;
+
+struct SceneDef {
+    std::string name;
+    std::function<void(World&)> build;  // creates the scene's objects
+};
+
+// An engine service with hooks into the frame. Systems are stepped in the order they were added.
+class System {
+public:
+    virtual ~System() = default;
+    virtual void platformEvents(World&) {}
+    virtual void fixedStep(World&, float /*stepSeconds*/) {}
+    virtual void inputPhase(World&) {}
+    virtual void render(World&) {}
+    virtual void endFrame(World&) {}
+};
+
+class World {
+public:
+    static constexpr int kPersistentScene = -1;  // objects that survive scene loads
+
+    explicit World(std::uint64_t seed = 1);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // --- objects
+    GameObject& createObject(std::string name = "GameObject");
+    // Requested at once (handles read absent from now on), carried out at the end of the frame.
+    void destroy(GameObject& object);
+    void destroy(Component& component);
+    void dontDestroyOnLoad(GameObject& object);  // applies to the object's root
+
+    // Searches every loaded scene, in creation order.
+    template <class T>
+    T* findObjectOfType(bool includeInactive = false) const {
+        for (const auto& o : objects_) {
+            if (!o->alive() || (!includeInactive && !o->activeInHierarchy())) continue;
+            if (T* t = o->getComponent<T>()) return t;
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (const auto& o : objects_) {
+            if (!o->alive() || (!includeInactive && !o->activeInHierarchy())) continue;
+            for (T* t : o->getComponents<T>()) out.push_back(t);
+        }
+        return out;
+    }
+    Component* findObjectOfTypeName(std::string_view typeName, bool includeInactive = false) const;
+    GameObject* findWithTag(std::string_view tag) const;  // active objects only
+    GameObject* find(std::string_view name) const;        // active objects only
+    std::size_t objectCount() const;                      // live objects
+
+    // --- scenes
+    void setBuildList(std::vector<SceneDef> scenes) { buildList_ = std::move(scenes); }
+    const std::vector<SceneDef>& buildList() const { return buildList_; }
+    void loadScene(int buildIndex);      // replaces the current scene at the end of the frame
+    void loadSceneNow(int buildIndex);   // replaces it now (start-up, tests)
+    void loadSceneNow(const SceneDef& scene);
+    int activeSceneIndex() const { return activeSceneIndex_; }
+    const std::string& activeSceneName() const { return activeSceneName_; }
+    int activeSceneId() const { return activeSceneId_; }
+
+    // --- services
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Random& random() { return random_; }
+    Scheduler& scheduler() { return scheduler_; }
+    KeyValueStore& store() { return *store_; }
+    void setStore(std::unique_ptr<KeyValueStore> store);
+
+    template <class T, class... Args>
+    T& addSystem(Args&&... args) {
+        auto system = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *system;
+        systems_.push_back({std::type_index(typeid(T)), std::move(system)});
+        return ref;
+    }
+    template <class T>
+    T* system() const {
+        for (const auto& s : systems_)
+            if (auto* t = dynamic_cast<T*>(s.system.get())) return t;
+        return nullptr;
+    }
+
+    // --- the frame
+    void step(float realFrameSeconds);
+    // Runs frames of a fixed length until the scaled time passed `seconds` (tests, headless runs).
+    void run(float seconds, float frameSeconds = 1.0f / 60.0f);
+    void sendApplicationPause(bool paused);
+    void sendApplicationFocus(bool focused);
+    void requestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    // --- used by GameObject and Component
+    void componentAttached(Component& component);
+    void activationChanged(GameObject& object, bool nowActive);
+    void enabledChanged(Component& component);
+    // Calls a component callback, logging and swallowing anything it throws.
+    void safeCall(Component& component, const char* what, const std::function<void()>& call);
+
+private:
+    void wake(Component& component);
+    void sleep(Component& component);
+    void buildScene(const SceneDef& scene, int buildIndex);
+    void unloadScene();
+    void runStarts();
+    void runPhase(void (Component::*phase)());
+    void carryOutDestructions();
+    void mergePendingBehaviours();
+    template <class F>
+    void forEachInSubtree(GameObject& root, F&& visit);
+
+    struct SystemEntry {
+        std::type_index type;
+        std::unique_ptr<System> system;
+    };
+
+    Time time_;
+    Random random_;
+    Scheduler scheduler_;
+    std::unique_ptr<KeyValueStore> store_;
+    std::vector<SystemEntry> systems_;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Component*> behaviours_;  // sorted by execution order, stable
+    std::vector<Component*> pendingBehaviours_;
+    std::vector<GameObject*> pendingObjectDestroys_;
+    std::vector<Component*> pendingComponentDestroys_;
+    std::vector<SceneDef> buildList_;
+    int pendingLoad_ = -1;
+    int activeSceneIndex_ = -1;
+    int activeSceneId_ = 0;
+    int nextSceneId_ = 1;
+    std::string activeSceneName_;
+    bool loading_ = false;
+    bool quitRequested_ = false;
+    double fixedAccumulator_ = 0;
+};
+
+}  // namespace engine

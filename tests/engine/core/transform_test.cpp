@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/world.h"
+
+namespace {
+
+using engine::Vec3;
+using engine::math::fromEuler;
+
+void expectNear(const Vec3& a, const Vec3& b, float tol = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+}
+
+class Transforms : public ::testing::Test {
+protected:
+    engine::World world;
+    engine::Transform& make(const char* name) { return world.createObject(name).transform(); }
+};
+
+TEST_F(Transforms, WorldPoseComposesThroughParents) {
+    auto& parent = make("parent");
+    auto& child = make("child");
+    parent.setPosition({1, 0, 0});
+    parent.setRotation(fromEuler(0, 90, 0));
+    child.setParent(&parent, false);
+    child.setLocalPosition({0, 0, 2});  // two metres ahead of a parent that faces +x
+    expectNear(child.position(), {3, 0, 0});
+    EXPECT_NEAR(engine::math::eulerYaw(child.rotation()), 90.0f, 1e-3f);
+    expectNear(child.forward(), {1, 0, 0});
+}
+
+TEST_F(Transforms, ReparentingKeepsWorldOrLocalValues) {
+    auto& parent = make("parent");
+    parent.setPosition({0, 5, 0});
+    auto& kept = make("kept");
+    kept.setPosition({1, 1, 1});
+    kept.setParent(&parent, true);
+    expectNear(kept.position(), {1, 1, 1});
+    expectNear(kept.localPosition(), {1, -4, 1});
+
+    auto& local = make("local");
+    local.setLocalPosition({1, 1, 1});
+    local.setParent(&parent, false);
+    expectNear(local.localPosition(), {1, 1, 1});
+    expectNear(local.position(), {1, 6, 1});
+
+    local.setParent(nullptr, true);
+    expectNear(local.position(), {1, 6, 1});
+    EXPECT_TRUE(parent.children().size() == 1);
+}
+
+TEST_F(Transforms, ParentingUnderAnInactiveObjectDeactivatesInHierarchy) {
+    auto& parent = make("parent");
+    auto& child = make("child");
+    parent.gameObject().setActive(false);
+    child.setParent(&parent);
+    EXPECT_TRUE(child.gameObject().activeSelf());
+    EXPECT_FALSE(child.gameObject().activeInHierarchy());
+}
+
+}  // namespace
