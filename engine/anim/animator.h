@@ -1,0 +1,121 @@
+#pragma once
+// Animator: named bool/float parameters, a small procedural state machine for the capsule rig
+// and animation events.
+//
+// States and their clips: Locomotion (Idle / Walk / Run blended by "Speed" at walkSpeedThreshold
+// and runSpeedThreshold, Walk and Run played at the rate "MotionSpeed"), FakeRun (an in-place run
+// while the bool "FakeRun" is set), JumpStart ("Jump" set), InAir ("FreeFall" set, or a jump
+// that lasted longer than its clip) and JumpLand (entered when "Grounded" comes back after an
+// airborne state). State weights cross-fade smoothly; a clip's weight is its state's weight times
+// its weight inside the state.
+//
+// Events: "OnFootstep" at every foot contact of Walk, Run and FakeRun, "OnLand" early in JumpLand.
+// Each carries the current weight of the clip that fired it and goes to the enabled components on
+// the animator's object that implement AnimationEventReceiver. Clips of weight 0 fire nothing.
+//
+// Evaluation runs in LateUpdate at execution order -100: after every Update (where the motor
+// writes the parameters) and before the other LateUpdates (camera target, camera brain), so the
+// bones are posed before the camera looks at them.
+//
+// While enabled the animator writes every bound bone's local position and rotation each frame and
+// keeps the bones' rigid bodies kinematic. When it is disabled it stops writing and, with
+// releaseBodiesWhenDisabled (the default), hands the bodies to the physics engine (not kinematic)
+// once, so the rig drops as a ragdoll; after that it does not touch them again until it is
+// enabled, when it takes the bones back (kinematic, rest-based pose at once).
+#include <array>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/anim/rig.h"
+#include "engine/core/component.h"
+
+namespace engine::anim {
+
+struct AnimationEvent {
+    std::string functionName;  // "OnFootstep", "OnLand"
+    float clipWeight = 0;      // weight of the firing clip in the current blend, 0..1
+    std::string clipName;      // "Walk", "Run", "FakeRun", "JumpLand"
+};
+
+// Mixin for components on the animator's object (second base class).
+class AnimationEventReceiver {
+public:
+    virtual ~AnimationEventReceiver() = default;
+    virtual void onAnimationEvent(const AnimationEvent& event) = 0;
+};
+
+enum class AnimatorState { Locomotion, FakeRun, JumpStart, InAir, JumpLand };
+std::string_view stateName(AnimatorState state);
+
+class Animator : public engine::Component {
+public:
+    static constexpr int kExecutionOrder = -100;
+
+    // Stable id of a parameter name (32-bit FNV-1a); compute once and keep it.
+    static int stringToHash(std::string_view name);
+
+    // The bones it drives. Left empty, it binds the bones below its object by name when it wakes.
+    Rig rig;
+    bool releaseBodiesWhenDisabled = true;
+    float walkSpeedThreshold = 2.0f;  // "Speed" at which Walk has full weight
+    float runSpeedThreshold = 6.0f;   // "Speed" at which Run has full weight (faster plays faster)
+
+    Animator();
+
+    void setBool(int id, bool value);
+    void setFloat(int id, float value);
+    bool getBool(int id) const;    // false when never set
+    float getFloat(int id) const;  // 0 when never set ("MotionSpeed" starts at 1)
+    void setBool(std::string_view name, bool value) { setBool(stringToHash(name), value); }
+    void setFloat(std::string_view name, float value) { setFloat(stringToHash(name), value); }
+    bool getBool(std::string_view name) const { return getBool(stringToHash(name)); }
+    float getFloat(std::string_view name) const { return getFloat(stringToHash(name)); }
+
+    AnimatorState state() const { return state_; }
+    // Current blend weight of a clip: "Idle", "Walk", "Run", "FakeRun", "JumpStart", "InAir",
+    // "JumpLand"; 0 for an unknown name.
+    float clipWeight(std::string_view clip) const;
+
+    // Advances the state machine by deltaTime, fires due events and poses the rig. LateUpdate
+    // calls it with the frame's scaled time; exposed for tools that pose the rig by hand.
+    void evaluate(float deltaTime);
+
+    int executionOrder() const override { return kExecutionOrder; }
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void LateUpdate() override;
+
+private:
+    static constexpr int kClipCount = 7;
+    enum Clip { kIdle, kWalk, kRun, kFakeRun, kJumpStart, kInAir, kJumpLand };
+    static constexpr int kStateCount = 5;
+
+    void chooseState();
+    void enterState(AnimatorState next);
+    void fadeWeights(float deltaTime);
+    void advanceClips(float deltaTime);
+    void computeClipWeights();
+    void poseRig();
+    void takeBones();
+    void fireFootsteps(int clip, float fromPhase, float toPhase);
+    void send(const char* functionName, int clip);
+
+    std::unordered_map<int, bool> bools_;
+    std::unordered_map<int, float> floats_;
+    AnimatorState state_ = AnimatorState::Locomotion;
+    float stateTime_ = 0;           // seconds in the current state
+    bool sawAirborne_ = false;      // "Grounded" read false since the airborne state began
+    bool landFired_ = false;
+    std::array<float, kStateCount> stateWeights_{1, 0, 0, 0, 0};
+    std::array<float, kClipCount> clipWeights_{};
+    float locomotionPhase_ = 0;     // normalised, shared by Walk and Run
+    float fakeRunPhase_ = 0;
+    float idleTime_ = 0;
+    float airTime_ = 0;
+    float landTime_ = 0;
+    float jumpTime_ = 0;
+};
+
+}  // namespace engine::anim

@@ -1,0 +1,32 @@
+#pragma once
+// Builds the character's capsule rig under a root object: the eleven bones of rig.h in human
+// proportions, each with a kinematic Rigidbody, a CapsuleCollider on the "Ragdoll" layer and a
+// CharacterJoint to its parent bone (the pelvis has none). Heights are for a character whose root
+// sits at its feet.
+#include <functional>
+
+#include "engine/anim/rig.h"
+
+namespace engine::anim {
+
+// The collider shape of one bone, in the bone's local space.
+struct BoneShape {
+    Bone bone;
+    float radius;
+    float height;     // capsule height, caps included
+    int direction;    // 0 x, 1 y, 2 z
+    Vec3 center;
+    float mass;
+};
+
+struct CapsuleRigSettings {
+    float height = 1.8f;   // standing height; every length scales with it
+    float totalMass = 60;  // split over the bones by body proportion
+    int layer = 10;        // "Ragdoll"
+    // Called for every bone after its components were added (for example to give it a mesh).
+    std::function<void(GameObject& bone, const BoneShape& shape)> decorateBone;
+};
+
+Rig buildCapsuleRig(GameObject& root, const CapsuleRigSettings& settings = {});
+
+}  // namespace engine::anim
