@@ -1,0 +1,60 @@
+#pragma once
+// Triangle meshes with writable vertices. Triangles wind so that cross(b - a, c - a) points out of
+// the surface (clockwise as seen from outside in the game's left-handed frame).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math/math.h"
+
+namespace engine::render {
+
+struct Mesh;
+using MeshRef = std::shared_ptr<Mesh>;
+
+struct Mesh {
+    std::string name;
+    std::vector<Vec3> vertices;
+    std::vector<Vec3> normals;  // one per vertex, or empty (then computed on upload)
+    std::vector<Vec2> uvs;      // one per vertex, or empty (then all zero)
+    std::vector<std::uint32_t> indices;  // three per triangle
+    // Frequently rewritten (deforming ground): the backend streams it instead of keeping a
+    // static buffer.
+    bool dynamic = false;
+
+    // Call after changing vertices, normals, uvs or indices so the backend uploads them again.
+    void markDirty() { ++version_; }
+    std::uint64_t version() const { return version_; }
+
+    // Smooth per-vertex normals: the area-weighted sum of the faces that use each vertex.
+    // Triangles with an index out of range are skipped; a vertex no face lends a direction gets
+    // (0, 1, 0). Marks the mesh dirty.
+    void recalculateNormals();
+    // Sizes consistent and every index in range; the backend skips (and reports) other meshes.
+    bool valid() const;
+    std::size_t triangleCount() const { return indices.size() / 3; }
+    // Local axis-aligned bounds of the vertices (zero for an empty mesh).
+    Vec3 boundsMin() const;
+    Vec3 boundsMax() const;
+
+    MeshRef clone() const { return std::make_shared<Mesh>(*this); }
+
+    // Factories, centred on the origin.
+    static MeshRef box(Vec3 size = Vec3{1});
+    static MeshRef sphere(float radius = 0.5f, int segments = 24, int rings = 16);
+    // Along `direction` (0 x, 1 y, 2 z); height includes the caps.
+    static MeshRef capsule(float radius = 0.5f, float height = 2, int direction = 1,
+                           int segments = 16, int capRings = 6);
+    // A flat grid in the xz plane facing +y, `width` x `depth` units, `columns` x `rows` quads;
+    // uvs span [0, 1].
+    static MeshRef grid(int columns, int rows, float width, float depth);
+    static MeshRef plane(float width = 10, float depth = 10) { return grid(10, 10, width, depth); }
+    // A single quad in the xy plane facing -z (towards a camera that looks along +z).
+    static MeshRef quad(float width = 1, float height = 1);
+
+private:
+    std::uint64_t version_ = 1;
+};
+
+}  // namespace engine::render

@@ -1,0 +1,21 @@
+#include "engine/render/mesh_renderer.h"
+
+namespace engine::render {
+
+Material& MeshRenderer::ownMaterial() {
+    if (!material || ownedMaterial_.lock() != material) {
+        material = material ? material->clone() : std::make_shared<Material>();
+        ownedMaterial_ = material;
+    }
+    return *material;
+}
+
+Mesh& MeshRenderer::ownMesh() {
+    if (!mesh || ownedMesh_.lock() != mesh) {
+        mesh = mesh ? mesh->clone() : std::make_shared<Mesh>();
+        ownedMesh_ = mesh;
+    }
+    return *mesh;
+}
+
+}  // namespace engine::render

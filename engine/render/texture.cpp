@@ -1,0 +1,74 @@
+#include "engine/render/texture.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::render {
+namespace {
+
+std::uint8_t toByte(float v) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+void put(std::vector<std::uint8_t>& pixels, std::size_t index, Color c) {
+    pixels[index * 4 + 0] = toByte(c.r);
+    pixels[index * 4 + 1] = toByte(c.g);
+    pixels[index * 4 + 2] = toByte(c.b);
+    pixels[index * 4 + 3] = toByte(c.a);
+}
+
+}  // namespace
+
+bool Texture::valid() const {
+    return width > 0 && height > 0 &&
+           pixels.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+}
+
+TextureRef Texture::fromPixels(std::string name, int width, int height,
+                               std::vector<std::uint8_t> rgba) {
+    auto texture = std::make_shared<Texture>();
+    texture->name = std::move(name);
+    texture->width = width;
+    texture->height = height;
+    texture->pixels = std::move(rgba);
+    return texture;
+}
+
+TextureRef Texture::solid(Color color) {
+    std::vector<std::uint8_t> pixels(4);
+    put(pixels, 0, color);
+    return fromPixels("solid", 1, 1, std::move(pixels));
+}
+
+TextureRef Texture::checker(int size, int cells, Color a, Color b) {
+    size = std::max(size, 1);
+    cells = std::clamp(cells, 1, size);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size) * size * 4);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const bool odd = ((x * cells / size) + (y * cells / size)) % 2 != 0;
+            put(pixels, static_cast<std::size_t>(y) * size + x, odd ? b : a);
+        }
+    return fromPixels("checker", size, size, std::move(pixels));
+}
+
+TextureRef Texture::arrowStrip(int width, int height, Color arrow, Color background) {
+    width = std::max(width, 4);
+    height = std::max(height, 4);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+    // Two chevrons per strip width; each is a "V" on its side: the arrow's tip leads along +u.
+    const float period = width / 2.0f;
+    const float thickness = period * 0.22f;
+    for (int y = 0; y < height; ++y) {
+        const float dy = std::abs((y + 0.5f) - height * 0.5f) / (height * 0.5f);  // 0 mid, 1 edge
+        for (int x = 0; x < width; ++x) {
+            // Distance behind the chevron's tip line, which bends back towards the edges.
+            const float u = std::fmod((x + 0.5f) + dy * period * 0.45f, period);
+            const bool onArrow = dy < 0.8f && u > period - thickness;
+            put(pixels, static_cast<std::size_t>(y) * width + x, onArrow ? arrow : background);
+        }
+    }
+    return fromPixels("arrowStrip", width, height, std::move(pixels));
+}
+
+}  // namespace engine::render

@@ -1,0 +1,45 @@
+#pragma once
+// RGBA8 textures: procedural ones (checker ground, arrow strip, solid colour) or given pixels.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math/math.h"
+
+namespace engine::render {
+
+struct Texture;
+using TextureRef = std::shared_ptr<Texture>;
+
+struct Texture {
+    std::string name;
+    int width = 0;
+    int height = 0;
+    // Row 0 is v = 0 (the bottom of the picture as it is mapped); 4 bytes per pixel.
+    std::vector<std::uint8_t> pixels;
+    bool repeat = true;  // wrap outside [0, 1] (scrolling strips rely on it); else clamp
+    bool smooth = true;  // bilinear filtering with mipmaps; else nearest
+
+    // Call after changing the pixels so the backend uploads them again.
+    void markDirty() { ++version_; }
+    std::uint64_t version() const { return version_; }
+    // Width and height positive and the pixel count matching them.
+    bool valid() const;
+
+    static TextureRef fromPixels(std::string name, int width, int height,
+                                 std::vector<std::uint8_t> rgba);
+    static TextureRef solid(Color color);
+    // `cells` x `cells` squares alternating between two colours.
+    static TextureRef checker(int size = 256, int cells = 8, Color a = {0.82f, 0.82f, 0.82f, 1},
+                              Color b = {0.62f, 0.62f, 0.62f, 1});
+    // Chevrons pointing along +u on a background, tiling seamlessly in u; scroll it with the
+    // material's texture offset.
+    static TextureRef arrowStrip(int width = 256, int height = 64, Color arrow = {1, 0.85f, 0.1f, 1},
+                                 Color background = {0.15f, 0.15f, 0.18f, 1});
+
+private:
+    std::uint64_t version_ = 1;
+};
+
+}  // namespace engine::render
