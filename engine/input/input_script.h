@@ -1,0 +1,102 @@
+#pragma once
+// A timeline of device input for headless runs and tests. The input system plays it through the
+// same feed functions a real device uses, so scripted play reaches the UI and the player-input
+// component exactly as a finger, a key or a stick would.
+//
+// Each entry happens at a time (game seconds since the script started; a time scale of 0 holds
+// the script) or at a frame number (frames since it started, the first frame being 0). Entries
+// are applied in the platform-events phase of the first frame that reaches their time, in the
+// order they were listed. Build in code:
+//
+//   InputScript().at(0).keyDown(Key::W).at(1.5).keyUp(Key::W).atFrame(120).touchDown(0, {90, 80})
+//
+// or load JSON: {"events": [{"time": 0, "type": "keyDown", "key": "W"}, ...]} (a bare array of
+// events is accepted too). Event types and their fields:
+//   keyDown, keyUp              key ("W", "Space", "LeftShift", "Up", ...)
+//   buttonDown, buttonUp        button ("South", "LeftShoulder", ...)
+//   axis                        axis ("LeftX", "LeftY", "RightX", "RightY"), value (-1..1)
+//   touchDown, touchMove, touchUp   finger (0 and up), x, y (pixels, origin bottom-left)
+//   mouseMove                   x, y; optional dx, dy (otherwise the move from the last position)
+//   mouseDown, mouseUp          x, y; optional button ("Left", "Right", "Middle"; default Left)
+// Every event has exactly one of "time" (seconds, >= 0) or "frame" (integer, >= 0).
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "engine/input/devices.h"
+
+namespace engine::input {
+
+struct ScriptedKey {
+    Key key;
+    bool down;
+};
+struct ScriptedButton {
+    GamepadButton button;
+    bool down;
+};
+struct ScriptedAxis {
+    GamepadAxis axis;
+    float value;
+};
+struct ScriptedTouch {
+    int fingerId;
+    PointerPhase phase;
+    Vec2 position;
+};
+struct ScriptedMouseMove {
+    Vec2 position;
+    std::optional<Vec2> delta;  // absent: the move from the previous mouse position
+};
+struct ScriptedMouseButton {
+    int pointerId;  // kMouseLeftPointerId, kMouseRightPointerId or kMouseMiddlePointerId
+    bool down;
+    Vec2 position;
+};
+using ScriptedAction = std::variant<ScriptedKey, ScriptedButton, ScriptedAxis, ScriptedTouch,
+                                    ScriptedMouseMove, ScriptedMouseButton>;
+
+struct ScriptEntry {
+    enum class Clock { Seconds, Frame };
+    Clock clock = Clock::Seconds;
+    double at = 0;  // seconds or frame number
+    ScriptedAction action;
+};
+
+class InputScript {
+  public:
+    // Following entries happen at this many game seconds / frames after the script starts.
+    InputScript& at(double seconds);
+    InputScript& atFrame(long frame);
+
+    InputScript& keyDown(Key key);
+    InputScript& keyUp(Key key);
+    InputScript& buttonDown(GamepadButton button);
+    InputScript& buttonUp(GamepadButton button);
+    InputScript& axis(GamepadAxis axis, float value);
+    InputScript& stick(GamepadAxis xAxis, GamepadAxis yAxis, Vec2 value);
+    InputScript& touchDown(int fingerId, Vec2 position);
+    InputScript& touchMove(int fingerId, Vec2 position);
+    InputScript& touchUp(int fingerId, Vec2 position);
+    InputScript& mouseMove(Vec2 position, std::optional<Vec2> delta = std::nullopt);
+    InputScript& mouseButton(int pointerId, bool down, Vec2 position);
+
+    InputScript& add(ScriptEntry entry);
+    const std::vector<ScriptEntry>& entries() const { return entries_; }
+    bool empty() const { return entries_.empty(); }
+
+    // Errors are logged naming the source, the entry and the field; nullopt on any error.
+    static std::optional<InputScript> fromJson(std::string_view json, std::string_view sourceName);
+    static std::optional<InputScript> loadFile(const std::filesystem::path& path);
+
+  private:
+    InputScript& push(ScriptedAction action);
+    ScriptEntry::Clock clock_ = ScriptEntry::Clock::Seconds;
+    double at_ = 0;
+    std::vector<ScriptEntry> entries_;
+};
+
+}  // namespace engine::input

@@ -1,0 +1,266 @@
+#include "engine/input/input_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/input/player_input.h"
+
+namespace engine::input {
+namespace {
+
+// Sticks rest a little off centre; smaller deflections are not a sign that someone is playing.
+constexpr float kStickActivity = 0.25f;
+
+int keyIndex(Key key) {
+    int i = static_cast<int>(key);
+    return i >= 0 && i < kKeyCount ? i : static_cast<int>(Key::Unknown);
+}
+
+int mouseIndex(int pointerId) {
+    return kMouseLeftPointerId - pointerId;
+}  // -1 -> 0, -2 -> 1, ...
+
+}  // namespace
+
+void InputSystem::used(std::string_view scheme) {
+    lastUsedScheme_ = scheme;
+    schemeUsedThisFrame_ = scheme;
+}
+
+void InputSystem::pointer(int pointerId, PointerPhase phase, Vec2 position) {
+    pointerEvents_.push_back({pointerId, phase, position});
+}
+
+void InputSystem::keyDown(Key key) {
+    int i = keyIndex(key);
+    used(kKeyboardMouseScheme);
+    if (keys_[i]) return;  // key repeat
+    keys_[i] = true;
+    keysPressed_[i] = true;
+}
+
+void InputSystem::keyUp(Key key) {
+    int i = keyIndex(key);
+    if (!keys_[i]) return;
+    keys_[i] = false;
+    keysReleased_[i] = true;
+}
+
+void InputSystem::mouseMotion(Vec2 position, Vec2 delta) {
+    if (delta == Vec2{0} && position == mousePosition_) return;
+    mousePosition_ = position;
+    mouseDelta_ += delta;
+    used(kKeyboardMouseScheme);
+    for (int b = 0; b < 3; ++b)
+        if (mouseButtons_[b]) pointer(kMouseLeftPointerId - b, PointerPhase::Move, position);
+}
+
+void InputSystem::mouseButton(int pointerId, bool down, Vec2 position) {
+    if (!isMousePointer(pointerId)) {
+        log::warning("input: mouse button event with pointer id " + std::to_string(pointerId) +
+                     " ignored (mouse pointers are -1, -2 and -3)");
+        return;
+    }
+    mousePosition_ = position;
+    bool& held = mouseButtons_[mouseIndex(pointerId)];
+    if (down) used(kKeyboardMouseScheme);
+    if (held == down) return;  // a press without a release (or the reverse) makes no second event
+    held = down;
+    pointer(pointerId, down ? PointerPhase::Down : PointerPhase::Up, position);
+}
+
+void InputSystem::touchDown(int fingerId, Vec2 position) {
+    if (fingerId < 0) {
+        log::warning("input: touch with finger id " + std::to_string(fingerId) +
+                     " ignored (negative ids belong to the mouse)");
+        return;
+    }
+    used(kTouchScheme);
+    if (auto it = touches_.find(fingerId); it != touches_.end())  // lost lift: end it first
+        pointer(fingerId, PointerPhase::Up, it->second);
+    touches_[fingerId] = position;
+    pointer(fingerId, PointerPhase::Down, position);
+}
+
+void InputSystem::touchMove(int fingerId, Vec2 position) {
+    auto it = touches_.find(fingerId);
+    if (it == touches_.end()) return;  // not down: nothing to drag
+    used(kTouchScheme);
+    it->second = position;
+    pointer(fingerId, PointerPhase::Move, position);
+}
+
+void InputSystem::touchUp(int fingerId, Vec2 position) {
+    auto it = touches_.find(fingerId);
+    if (it == touches_.end()) return;
+    touches_.erase(it);
+    pointer(fingerId, PointerPhase::Up, position);
+}
+
+void InputSystem::gamepadAxis(GamepadAxis axis, float value) {
+    int i = static_cast<int>(axis);
+    if (i < 0 || i >= kGamepadAxisCount) return;
+    if (!std::isfinite(value)) value = 0;
+    value = std::clamp(value, -1.0f, 1.0f);
+    if (std::abs(value) >= kStickActivity && value != axes_[i]) used(kGamepadScheme);
+    axes_[i] = value;
+}
+
+void InputSystem::gamepadButton(GamepadButton button, bool down) {
+    int i = static_cast<int>(button);
+    if (i < 0 || i >= kGamepadButtonCount) return;
+    if (down) used(kGamepadScheme);
+    if (buttons_[i] == down) return;
+    buttons_[i] = down;
+    (down ? buttonsPressed_ : buttonsReleased_)[i] = true;
+}
+
+void InputSystem::releaseGamepad() {
+    axes_.fill(0);
+    for (int i = 0; i < kGamepadButtonCount; ++i)
+        if (buttons_[i]) {
+            buttons_[i] = false;
+            buttonsReleased_[i] = true;
+        }
+}
+
+void InputSystem::releaseAll() {
+    for (int i = 0; i < kKeyCount; ++i)
+        if (keys_[i]) {
+            keys_[i] = false;
+            keysReleased_[i] = true;
+        }
+    for (int b = 0; b < 3; ++b)
+        if (mouseButtons_[b]) {
+            mouseButtons_[b] = false;
+            pointer(kMouseLeftPointerId - b, PointerPhase::Up, mousePosition_);
+        }
+    for (const auto& [finger, position] : touches_) pointer(finger, PointerPhase::Up, position);
+    touches_.clear();
+    releaseGamepad();
+}
+
+void InputSystem::setScreenSize(Vec2 pixels) {
+    if (pixels.x > 0 && pixels.y > 0) screenSize_ = pixels;
+}
+
+bool InputSystem::isKeyDown(Key key) const {
+    return keys_[keyIndex(key)];
+}
+bool InputSystem::wasKeyPressedThisFrame(Key key) const {
+    return keysPressed_[keyIndex(key)];
+}
+bool InputSystem::wasKeyReleasedThisFrame(Key key) const {
+    return keysReleased_[keyIndex(key)];
+}
+
+bool InputSystem::isMouseButtonDown(int pointerId) const {
+    return isMousePointer(pointerId) && mouseButtons_[mouseIndex(pointerId)];
+}
+
+float InputSystem::axis(GamepadAxis a) const {
+    int i = static_cast<int>(a);
+    return i >= 0 && i < kGamepadAxisCount ? axes_[i] : 0.0f;
+}
+
+bool InputSystem::isButtonDown(GamepadButton b) const {
+    int i = static_cast<int>(b);
+    return i >= 0 && i < kGamepadButtonCount && buttons_[i];
+}
+bool InputSystem::wasButtonPressedThisFrame(GamepadButton b) const {
+    int i = static_cast<int>(b);
+    return i >= 0 && i < kGamepadButtonCount && buttonsPressed_[i];
+}
+bool InputSystem::wasButtonReleasedThisFrame(GamepadButton b) const {
+    int i = static_cast<int>(b);
+    return i >= 0 && i < kGamepadButtonCount && buttonsReleased_[i];
+}
+
+// --- scripted input
+
+void InputSystem::setScript(InputScript script) {
+    ScriptPlayback playback{std::move(script)};
+    playback.applied.assign(playback.script.entries().size(), false);
+    script_ = std::move(playback);
+}
+
+void InputSystem::clearScript() {
+    script_.reset();
+}
+
+bool InputSystem::scriptFinished() const {
+    return !script_ || script_->firstPending >= script_->script.entries().size();
+}
+
+void InputSystem::apply(const ScriptedAction& action) {
+    std::visit(
+        [this](const auto& a) {
+            using T = std::decay_t<decltype(a)>;
+            if constexpr (std::is_same_v<T, ScriptedKey>) {
+                a.down ? keyDown(a.key) : keyUp(a.key);
+            } else if constexpr (std::is_same_v<T, ScriptedButton>) {
+                gamepadButton(a.button, a.down);
+            } else if constexpr (std::is_same_v<T, ScriptedAxis>) {
+                gamepadAxis(a.axis, a.value);
+            } else if constexpr (std::is_same_v<T, ScriptedTouch>) {
+                if (a.phase == PointerPhase::Down) touchDown(a.fingerId, a.position);
+                if (a.phase == PointerPhase::Move) touchMove(a.fingerId, a.position);
+                if (a.phase == PointerPhase::Up) touchUp(a.fingerId, a.position);
+            } else if constexpr (std::is_same_v<T, ScriptedMouseMove>) {
+                mouseMotion(a.position, a.delta.value_or(a.position - mousePosition_));
+            } else if constexpr (std::is_same_v<T, ScriptedMouseButton>) {
+                mouseButton(a.pointerId, a.down, a.position);
+            }
+        },
+        action);
+}
+
+void InputSystem::playScript(World& world) {
+    ScriptPlayback& p = *script_;
+    if (!p.started) {
+        p.started = true;
+        p.startTime = world.time().time;
+        p.frame = 0;
+    } else {
+        ++p.frame;
+    }
+    // Frame times are summed in floating point: allow for rounding at the boundary.
+    const double elapsed = world.time().time - p.startTime + 1e-6;
+    const auto& entries = p.script.entries();
+    for (std::size_t i = p.firstPending; i < entries.size(); ++i) {
+        if (p.applied[i]) continue;
+        const ScriptEntry& e = entries[i];
+        const bool due = e.clock == ScriptEntry::Clock::Seconds
+                             ? e.at <= elapsed
+                             : e.at <= static_cast<double>(p.frame);
+        if (!due) continue;
+        p.applied[i] = true;
+        apply(e.action);
+    }
+    while (p.firstPending < entries.size() && p.applied[p.firstPending]) ++p.firstPending;
+}
+
+// --- frame hooks
+
+void InputSystem::platformEvents(World& world) {
+    if (script_) playScript(world);
+}
+
+void InputSystem::inputPhase(World& world) {
+    for (PlayerInput* player : world.findObjectsOfType<PlayerInput>())
+        if (player->alive() && player->isActiveAndEnabled())
+            world.safeCall(*player, "processInput", [&] { player->processInput(*this); });
+}
+
+void InputSystem::endFrame(World&) {
+    pointerEvents_.clear();
+    mouseDelta_ = Vec2{0};
+    keysPressed_.fill(false);
+    keysReleased_.fill(false);
+    buttonsPressed_.fill(false);
+    buttonsReleased_.fill(false);
+    schemeUsedThisFrame_.clear();
+}
+
+}  // namespace engine::input

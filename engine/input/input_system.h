@@ -1,0 +1,114 @@
+#pragma once
+// The input system: current state of keyboard, mouse, gamepad and touch screen, the pointer
+// events of the frame and the device used last. Platform code (and scripted input) feeds device
+// events through the functions below; they apply to the frame being prepared.
+//
+// In the frame: platformEvents plays the script's due entries (the platform system, added before
+// this one, has already pumped its events); inputPhase delivers the actions of every active
+// PlayerInput (the UI event system is added before this system, so pointer events reach the UI
+// first); endFrame clears the pointer events, the mouse delta and the pressed/released marks.
+#include <array>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/input/devices.h"
+#include "engine/input/input_script.h"
+
+namespace engine::input {
+
+class InputSystem : public engine::System {
+  public:
+    // --- feeds
+    void keyDown(Key key);
+    void keyUp(Key key);
+    // position in screen pixels; delta in pixels since the last motion (y up)
+    void mouseMotion(Vec2 position, Vec2 delta);
+    void mouseButton(int pointerId, bool down, Vec2 position);
+    void touchDown(int fingerId, Vec2 position);
+    void touchMove(int fingerId, Vec2 position);
+    void touchUp(int fingerId, Vec2 position);
+    void gamepadAxis(GamepadAxis axis, float value);  // clamped to -1..1
+    void gamepadButton(GamepadButton button, bool down);
+    // Lets go of every key, button and touch (focus lost, gamepad unplugged). Releases do not
+    // count as device use, so they never switch control schemes.
+    void releaseAll();
+    void releaseGamepad();
+    void setScreenSize(Vec2 pixels);
+    Vec2 screenSize() const { return screenSize_; }
+
+    // --- reads
+    bool isKeyDown(Key key) const;
+    bool wasKeyPressedThisFrame(Key key) const;
+    bool wasKeyReleasedThisFrame(Key key) const;
+    Vec2 mousePosition() const { return mousePosition_; }
+    Vec2 mouseDelta() const { return mouseDelta_; }  // summed over this frame
+    bool isMouseButtonDown(int pointerId) const;
+    float axis(GamepadAxis axis) const;
+    bool isButtonDown(GamepadButton button) const;
+    bool wasButtonPressedThisFrame(GamepadButton button) const;
+    bool wasButtonReleasedThisFrame(GamepadButton button) const;
+    // Fingers on the screen now, by finger id.
+    const std::map<int, Vec2>& touches() const { return touches_; }
+
+    // Pointer events of this frame, in arrival order (touches by finger id, mouse buttons as
+    // negative ids; a drag with a button held gives Move events for that button's pointer).
+    const std::vector<PointerEvent>& pointerEvents() const { return pointerEvents_; }
+
+    // Device that produced input most recently: "KeyboardMouse", "Gamepad" or "Touch"; empty
+    // before any device was used.
+    const std::string& lastUsedScheme() const { return lastUsedScheme_; }
+    // The scheme of the last device used during this frame; empty when none was used.
+    std::string_view schemeUsedThisFrame() const { return schemeUsedThisFrame_; }
+
+    // Pointer lock wanted by the game; the platform layer applies it.
+    void setCursorLocked(bool locked) { cursorLocked_ = locked; }
+    bool cursorLocked() const { return cursorLocked_; }
+
+    // --- scripted input
+    void setScript(InputScript script);  // replaces any script; starts at the next frame
+    void clearScript();
+    bool scriptFinished() const;  // true when no script is set or all entries were applied
+
+    // --- frame hooks
+    void platformEvents(World& world) override;
+    void inputPhase(World& world) override;
+    void endFrame(World& world) override;
+
+  private:
+    void used(std::string_view scheme);
+    void pointer(int pointerId, PointerPhase phase, Vec2 position);
+    void apply(const ScriptedAction& action);
+    void playScript(World& world);
+
+    std::array<bool, kKeyCount> keys_{};
+    std::array<bool, kKeyCount> keysPressed_{};
+    std::array<bool, kKeyCount> keysReleased_{};
+    std::array<bool, 3> mouseButtons_{};  // left, right, middle
+    std::array<float, kGamepadAxisCount> axes_{};
+    std::array<bool, kGamepadButtonCount> buttons_{};
+    std::array<bool, kGamepadButtonCount> buttonsPressed_{};
+    std::array<bool, kGamepadButtonCount> buttonsReleased_{};
+    Vec2 mousePosition_{0};
+    Vec2 mouseDelta_{0};
+    std::map<int, Vec2> touches_;
+    std::vector<PointerEvent> pointerEvents_;
+    Vec2 screenSize_{1920, 1080};
+    std::string lastUsedScheme_;
+    std::string schemeUsedThisFrame_;
+    bool cursorLocked_ = false;
+
+    struct ScriptPlayback {
+        InputScript script;
+        std::vector<bool> applied;
+        std::size_t firstPending = 0;
+        bool started = false;
+        double startTime = 0;
+        long frame = 0;  // frames played since the start
+    };
+    std::optional<ScriptPlayback> script_;
+};
+
+}  // namespace engine::input
