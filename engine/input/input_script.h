@@ -33,28 +33,34 @@ namespace engine::input {
 struct ScriptedKey {
     Key key;
     bool down;
+    bool operator==(const ScriptedKey&) const = default;
 };
 struct ScriptedButton {
     GamepadButton button;
     bool down;
+    bool operator==(const ScriptedButton&) const = default;
 };
 struct ScriptedAxis {
     GamepadAxis axis;
     float value;
+    bool operator==(const ScriptedAxis&) const = default;
 };
 struct ScriptedTouch {
     int fingerId;
     PointerPhase phase;
     Vec2 position;
+    bool operator==(const ScriptedTouch&) const = default;
 };
 struct ScriptedMouseMove {
     Vec2 position;
     std::optional<Vec2> delta;  // absent: the move from the previous mouse position
+    bool operator==(const ScriptedMouseMove&) const = default;
 };
 struct ScriptedMouseButton {
     int pointerId;  // kMouseLeftPointerId, kMouseRightPointerId or kMouseMiddlePointerId
     bool down;
     Vec2 position;
+    bool operator==(const ScriptedMouseButton&) const = default;
 };
 using ScriptedAction = std::variant<ScriptedKey, ScriptedButton, ScriptedAxis, ScriptedTouch,
                                     ScriptedMouseMove, ScriptedMouseButton>;
@@ -64,6 +70,7 @@ struct ScriptEntry {
     Clock clock = Clock::Seconds;
     double at = 0;  // seconds or frame number
     ScriptedAction action;
+    bool operator==(const ScriptEntry&) const = default;
 };
 
 class InputScript {
