@@ -1,0 +1,371 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/ui/graphic.h"
+#include "game/hud/ui_manager.h"
+#include "game/progression/game_manager.h"
+#include "hud_test_world.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::Ref;
+using engine::Vec3;
+using game::GameManager;
+using game::LevelData;
+using game::MovementTextPool;
+using game::UIManager;
+using hud_test::FloatingOf;
+using hud_test::HudWorld;
+using hud_test::TestFont;
+using hud_test::TextOf;
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+struct Progress {
+    std::vector<std::optional<LevelData>> levels;
+    int savedLevel = 1;
+    int savedPoints = 0;
+};
+
+// A game scene's HUD: the progress manager, the two level texts, the bar and the HUD itself.
+struct UIManagerTest : ::testing::Test {
+    HudWorld hud;
+    GameManager* manager = nullptr;
+    engine::ui::Text* levelText = nullptr;
+    engine::ui::Text* progressText = nullptr;
+    engine::ui::Image* bar = nullptr;
+    UIManager* ui = nullptr;
+
+    // A fresh world for the next case of a table.
+    void Reset() {
+        hud.world.reset();
+        hud.world = std::make_unique<engine::World>(7);
+    }
+
+    void AddManager(const Progress& progress) {
+        hud.world->store().setInt(GameManager::CurrentLevelPrefKey, progress.savedLevel);
+        hud.world->store().setInt(GameManager::CurrentPointsPrefKey, progress.savedPoints);
+        manager = &hud.world->createObject("GameManager")
+                       .addConfiguredComponent<GameManager>(
+                           [&](GameManager& m) { m.levels = progress.levels; });
+    }
+
+    // Adds the HUD; `configure` runs before it wakes. Its first frame runs at the next Frame().
+    UIManager& AddHud(const std::function<void(UIManager&)>& configure = {}) {
+        GameObject& canvas = hud.world->createObject("Canvas");
+        levelText = &hud.world->createObject("LevelNumber").addComponent<engine::ui::Text>();
+        progressText = &hud.world->createObject("LevelProgress").addComponent<engine::ui::Text>();
+        bar = &hud.world->createObject("FillArea").addComponent<engine::ui::Image>();
+        bar->type = engine::ui::ImageType::Filled;
+        bar->fillAmount = 0.5f;  // as authored in the editor
+        ui = &canvas.addConfiguredComponent<UIManager>([&](UIManager& u) {
+            u.movementTextFont = TestFont();
+            u.levelNumber = levelText;
+            u.levelProgress = progressText;
+            u.fillArea = bar;
+            if (configure) configure(u);
+        });
+        return *ui;
+    }
+
+    void StartWith(const Progress& progress,
+                   const std::function<void(UIManager&)>& configure = {}) {
+        AddManager(progress);
+        AddHud(configure);
+        hud.Frame(kFrame);
+    }
+
+    // The bar's fill amount over `frames` frames after the manager earned `points`.
+    std::vector<float> GlideAfter(int points, int frames) {
+        manager->AddPoints(points);
+        std::vector<float> fills;
+        for (int i = 0; i < frames; ++i) {
+            hud.Frame(kFrame);
+            fills.push_back(bar->fillAmount);
+        }
+        return fills;
+    }
+
+    void SetAllRandomRangesToZero() {
+        ui->randomHorizontalDrift = ui->randomDepthDrift = ui->randomHeightVariance = 0;
+        ui->randomSpawnJitter = ui->randomDurationVariance = 0;
+    }
+};
+
+Progress TwoLevels(int points) {
+    // Level 1 pays out at 100 points; level 2 asks for 1000.
+    return {{LevelData{1, 100, 10, 6}, LevelData{2, 1000, 20, 7}}, 1, points};
+}
+
+TEST_F(UIManagerTest, ShowsTheLevelAndCompactProgressAndStartsTheBarAtItsFraction) {
+    struct Case {
+        const char* name;
+        Progress progress;
+        const char* level;
+        const char* points;
+        float fill;
+    };
+    const std::vector<Case> cases{
+        {"compact requirement",
+         {{LevelData{1, 100, 1, 6}, LevelData{2, 100, 1, 6}, LevelData{3, 2000, 1, 6}}, 3, 750},
+         "Level 3", "750/2K", 0.375f},
+        {"last level held full", {{LevelData{1, 100, 1, 6}}, 1, 100}, "Level 1", "100/100", 1.0f},
+        {"no record", {{LevelData{1, 100, 1, 6}}, 9, 40}, "Level 9", "40/0", 0.0f},
+        {"negative requirement", {{LevelData{1, -5, 1, 6}}, 1, 0}, "Level 1", "0/0", 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        StartWith(c.progress);
+        EXPECT_EQ(levelText->text, c.level);
+        EXPECT_EQ(progressText->text, c.points);
+        EXPECT_FLOAT_EQ(ui->TargetFillAmount(), c.fill);
+        EXPECT_FLOAT_EQ(bar->fillAmount, c.fill);  // set directly, no glide from 0.5
+    }
+}
+
+TEST_F(UIManagerTest, TextsFollowAwardsInTheSameFrame) {
+    StartWith(TwoLevels(0));
+    manager->AddPoints(40);
+    hud.Frame(kFrame);
+    EXPECT_EQ(progressText->text, "40/100");
+    manager->AddPoints(1500);  // level 2 with 1440 points, held at its requirement
+    hud.Frame(kFrame);
+    EXPECT_EQ(levelText->text, "Level 2");
+    EXPECT_EQ(progressText->text, "1K/1K");
+    EXPECT_FLOAT_EQ(ui->TargetFillAmount(), 1.0f);
+}
+
+TEST_F(UIManagerTest, ALevelUpMakesTheBarGlideDownAndLandExactlyOnItsTarget) {
+    StartWith(TwoLevels(80));
+    ASSERT_FLOAT_EQ(bar->fillAmount, 0.8f);
+    const std::vector<float> fills = GlideAfter(70, 120);  // level 2 with 50 of 1000 points
+    const float target = 0.05f;
+    ASSERT_FLOAT_EQ(ui->TargetFillAmount(), target);
+
+    EXPECT_LT(fills.front(), 0.8f);
+    EXPECT_GT(fills.front(), 0.7f);  // a glide, not a jump
+    for (std::size_t i = 1; i < fills.size(); ++i) {
+        EXPECT_LE(fills[i], fills[i - 1]) << i;
+        EXPECT_GE(fills[i], target) << i;
+    }
+    // A critically damped spring covers 1 - 3/e^2 of the way in one smoothing time (0.25 s).
+    EXPECT_NEAR(fills[14], target + 0.75f * 3.0f * std::exp(-2.0f), 0.01f);
+    EXPECT_EQ(fills.back(), target);
+    EXPECT_EQ(ui->FillVelocity(), 0.0f);
+}
+
+TEST_F(UIManagerTest, TheBarSnapsOnlyWithinHalfAThousandthOfItsTarget) {
+    // Another writer moved the bar; the glide continues from where it was left.
+    struct Case {
+        float offset;
+        bool lands;
+    };
+    for (const Case c : {Case{0.0004f, true}, Case{-0.0004f, true}, Case{0.01f, false},
+                         Case{-0.01f, false}}) {
+        SCOPED_TRACE(c.offset);
+        Reset();
+        StartWith(TwoLevels(50));
+        bar->fillAmount = 0.5f + c.offset;
+        hud.Frame(kFrame);
+        if (c.lands) {
+            EXPECT_EQ(bar->fillAmount, 0.5f);
+        } else {
+            EXPECT_NE(bar->fillAmount, 0.5f);
+            EXPECT_LT(std::abs(bar->fillAmount - 0.5f), std::abs(c.offset));
+        }
+    }
+}
+
+TEST_F(UIManagerTest, SmoothTimesBelowTheFloorActAsTheFloor) {
+    auto glideWith = [&](float smoothTime) {
+        Reset();
+        StartWith(TwoLevels(80), [&](UIManager& u) { u.fillSmoothTime = smoothTime; });
+        return GlideAfter(70, 20);
+    };
+    const std::vector<float> floor = glideWith(0.01f);
+    EXPECT_GT(floor.front(), 0.05f + 0.0005f);  // still a glide over the first frame
+    for (float smoothTime : {0.0f, -1.0f, 0.001f}) {
+        SCOPED_TRACE(smoothTime);
+        EXPECT_EQ(glideWith(smoothTime), floor);
+    }
+}
+
+TEST_F(UIManagerTest, WithoutAManagerTheTextsStayAndTheBarGlidesToItsLastTarget) {
+    StartWith(TwoLevels(80));
+    manager->AddPoints(70);
+    hud.world->destroy(manager->gameObject());
+    hud.Frames(120, kFrame);
+    EXPECT_EQ(levelText->text, "Level 1");
+    EXPECT_EQ(progressText->text, "80/100");
+    EXPECT_EQ(bar->fillAmount, 0.8f);
+
+    bar->fillAmount = 0.2f;
+    hud.Frames(120, kFrame);
+    EXPECT_EQ(bar->fillAmount, 0.8f);
+}
+
+TEST_F(UIManagerTest, MissingElementsAreSkipped) {
+    AddManager(TwoLevels(30));
+    AddHud([](UIManager& u) {
+        u.levelNumber = nullptr;
+        u.fillArea = nullptr;
+    });
+    hud.Frames(3, kFrame);
+    EXPECT_EQ(levelText->text, "");
+    EXPECT_EQ(progressText->text, "30/100");
+    EXPECT_EQ(bar->fillAmount, 0.5f);
+}
+
+TEST_F(UIManagerTest, FirstFrameMakesAndFillsThePoolUnderTheHud) {
+    StartWith(TwoLevels(0), [](UIManager& u) {
+        u.movementTextPoolSize = 4;
+        u.textSize = 3.0f;
+    });
+    MovementTextPool* pool = MovementTextPool::Instance.get();
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(pool->gameObject().name(), "MovementTextPool");
+    EXPECT_EQ(pool->transform().parent(), &ui->transform());
+    EXPECT_EQ(pool->IdleCount(), 4u);
+    EXPECT_FLOAT_EQ(TextOf(pool->Get()).fontSize, 3.0f);
+}
+
+TEST_F(UIManagerTest, APoolAlreadyInTheSceneIsFilledAndAFontlessHudFillsNone) {
+    AddManager(TwoLevels(0));
+    MovementTextPool& existing = hud.AddPool();
+    AddHud();
+    hud.Frame(kFrame);
+    EXPECT_EQ(MovementTextPool::Instance.get(), &existing);
+    EXPECT_EQ(existing.IdleCount(), 6u);
+    EXPECT_EQ(ui->transform().children().size(), 0u);
+
+    Reset();
+    AddManager(TwoLevels(0));
+    AddHud([](UIManager& u) { u.movementTextFont = nullptr; });
+    hud.Frame(kFrame);
+    ASSERT_TRUE(MovementTextPool::Instance);
+    EXPECT_EQ(MovementTextPool::Instance->IdleCount(), 0u);
+    EXPECT_FALSE(ui->SpawnMovementText(&manager->transform(), "+10"));
+}
+
+TEST_F(UIManagerTest, WithoutRandomRangesATextStartsAtTheOffsetAndEndsFloatHeightAbove) {
+    StartWith(TwoLevels(0), [](UIManager& u) {
+        u.localSpawnOffset = {0.1f, 1.5f, -0.2f};
+        u.floatHeight = 2.0f;
+        u.floatDuration = 1.0f;
+        u.textColor = {1, 0.8f, 0, 1};
+    });
+    SetAllRandomRangesToZero();
+    GameObject& player = hud.world->createObject("Player");
+    player.transform().setPosition({4, 0, 4});
+    player.transform().setEulerAngles({0, 120, 0});
+    player.transform().setLocalScale({2, 2, 2});
+
+    hud.Frame(0.125f);
+    ASSERT_TRUE(ui->SpawnMovementText(&player.transform(), "+10"));
+    ASSERT_EQ(player.transform().children().size(), 1u);
+    GameObject& text = player.transform().children()[0]->gameObject();
+    EXPECT_TRUE(text.activeSelf());
+    EXPECT_EQ(text.transform().localPosition(), Vec3(0.1f, 1.5f, -0.2f));
+    auto& mesh = TextOf(text);
+    EXPECT_EQ(mesh.text, "+10");
+    EXPECT_EQ(mesh.font, ui->movementTextFont);
+    EXPECT_FLOAT_EQ(mesh.fontSize, 2.5f);
+    EXPECT_EQ(mesh.alignment, engine::render::TextAlignment::MiddleCenter);
+    EXPECT_EQ(mesh.color, ui->textColor);
+    EXPECT_FALSE(mesh.raycastTarget);
+    EXPECT_EQ(FloatingOf(text).TargetLocalPosition(), Vec3(0.1f, 3.5f, -0.2f));
+    EXPECT_EQ(FloatingOf(text).Duration(), 1.0f);
+
+    // 1 s in frames of 1/8 s: still rising after seven more frames, at the end on the eighth.
+    hud.Frames(7, 0.125f);
+    EXPECT_LT(text.transform().localPosition().y, 3.5f);
+    EXPECT_TRUE(text.activeSelf());
+    hud.Frame(0.125f);
+    EXPECT_EQ(text.transform().localPosition(), Vec3(0.1f, 3.5f, -0.2f));
+    EXPECT_FALSE(text.activeSelf());
+    EXPECT_EQ(text.transform().parent(), MovementTextPool::Instance->Root());
+}
+
+TEST_F(UIManagerTest, SpawnDrawsItsRandomNumbersInOrderOverClosedRanges) {
+    StartWith(TwoLevels(0));
+    ui->randomSpawnJitter = 0.1f;
+    ui->randomHorizontalDrift = 0.2f;
+    ui->randomDepthDrift = 0.3f;
+    ui->randomHeightVariance = 0.4f;
+    ui->randomDurationVariance = 0.05f;
+    GameObject& player = hud.world->createObject("Player");
+
+    engine::Random expected = hud.world->random();
+    const float jitterX = expected.range(-0.1f, 0.1f);
+    const float jitterZ = expected.range(-0.1f, 0.1f);
+    const float driftX = expected.range(-0.2f, 0.2f);
+    const float driftZ = expected.range(-0.3f, 0.3f);
+    const float height = expected.range(-0.4f, 0.4f);
+    const float duration = expected.range(-0.05f, 0.05f);
+
+    ASSERT_TRUE(ui->SpawnMovementText(&player.transform(), "+20"));
+    GameObject& text = player.transform().children()[0]->gameObject();
+    const Vec3 start = ui->localSpawnOffset + Vec3{jitterX, 0, jitterZ};
+    EXPECT_EQ(text.transform().localPosition(), start);
+    const Vec3 end = start + Vec3{driftX, ui->floatHeight + height, driftZ};
+    EXPECT_EQ(FloatingOf(text).TargetLocalPosition(), end);
+    EXPECT_EQ(FloatingOf(text).Duration(), ui->floatDuration + duration);
+    EXPECT_EQ(hud.world->random().range(0.0f, 1.0f), expected.range(0.0f, 1.0f));
+}
+
+TEST_F(UIManagerTest, AnEmptyTextShowsTheDefaultMovementText) {
+    StartWith(TwoLevels(0), [](UIManager& u) { u.movementText = "GO"; });
+    GameObject& player = hud.world->createObject("Player");
+    ASSERT_TRUE(ui->SpawnMovementText(&player.transform(), ""));
+    ASSERT_TRUE(ui->SpawnMovementText(&player.transform()));
+    ASSERT_TRUE(ui->SpawnMovementText(&player.transform(), "+1.5K"));
+    std::vector<std::string> shown;
+    for (engine::Transform* child : player.transform().children())
+        shown.push_back(TextOf(child->gameObject()).text);
+    EXPECT_EQ(shown, (std::vector<std::string>{"GO", "GO", "+1.5K"}));
+}
+
+TEST_F(UIManagerTest, SpawnIsRefusedWithoutTargetFontOrPoolAndDrawsNothing) {
+    enum class Missing { Target, DestroyedTarget, Font, Pool };
+    for (Missing missing : {Missing::Target, Missing::DestroyedTarget, Missing::Font, Missing::Pool}) {
+        SCOPED_TRACE(static_cast<int>(missing));
+        Reset();
+        StartWith(TwoLevels(0));
+        GameObject& player = hud.world->createObject("Player");
+        engine::Transform* target = &player.transform();
+        if (missing == Missing::Target) target = nullptr;
+        if (missing == Missing::DestroyedTarget) hud.world->destroy(player);
+        if (missing == Missing::Font) ui->movementTextFont = nullptr;
+        if (missing == Missing::Pool) hud.world->destroy(MovementTextPool::Instance->gameObject());
+
+        const std::size_t idle = MovementTextPool::Instance ? MovementTextPool::Instance->IdleCount() : 0;
+        engine::Random before = hud.world->random();
+        EXPECT_FALSE(ui->SpawnMovementText(target, "+10"));
+        EXPECT_EQ(hud.world->random().range(0.0f, 1.0f), before.range(0.0f, 1.0f));
+        if (MovementTextPool::Instance) {
+            EXPECT_EQ(MovementTextPool::Instance->IdleCount(), idle);
+        }
+        EXPECT_EQ(player.transform().children().size(), 0u);
+    }
+}
+
+TEST_F(UIManagerTest, ASecondHudDestroysItsOwnObject) {
+    StartWith(TwoLevels(0));
+    Ref<GameObject> second = &hud.world->createObject("SecondCanvas");
+    second->addComponent<UIManager>();
+    EXPECT_FALSE(second);
+    EXPECT_EQ(UIManager::Instance.get(), ui);
+    hud.Frame(kFrame);
+    EXPECT_EQ(UIManager::Instance.get(), ui);
+    EXPECT_EQ(levelText->text, "Level 1");
+}
+
+}  // namespace
