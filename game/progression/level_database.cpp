@@ -102,10 +102,10 @@ class RepeatedKeyFinder {
             {inEntry ? frames_[1].elements - 1 : -1, pathTo(frames_.size() - 1), std::move(key)});
     }
 
-    // The location of frame `end` ("levels[3]"), empty for the top level.
-    std::string pathTo(std::size_t end) const {
+    // Where the frame at `depth` sits ("levels[3]"); empty for the top level.
+    std::string pathTo(std::size_t depth) const {
         std::string path;
-        for (std::size_t i = 0; i + 1 <= end && i < frames_.size(); ++i) {
+        for (std::size_t i = 0; i < depth && i < frames_.size(); ++i) {
             if (frames_[i].isArray) {
                 path += "[" + std::to_string(frames_[i].elements - 1) + "]";
             } else {
