@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/anim/rig.h"
 #include "engine/core/component.h"
@@ -65,8 +66,9 @@ public:
 
     void setBool(int id, bool value);
     void setFloat(int id, float value);
-    bool getBool(int id) const;    // false when never set
-    float getFloat(int id) const;  // 0 when never set ("MotionSpeed" starts at 1)
+    // Unset parameters read false / 0, except "Grounded" (starts true) and "MotionSpeed" (1).
+    bool getBool(int id) const;
+    float getFloat(int id) const;
     void setBool(std::string_view name, bool value) { setBool(stringToHash(name), value); }
     void setFloat(std::string_view name, float value) { setFloat(stringToHash(name), value); }
     bool getBool(std::string_view name) const { return getBool(stringToHash(name)); }
@@ -95,27 +97,29 @@ private:
     void chooseState();
     void enterState(AnimatorState next);
     void fadeWeights(float deltaTime);
-    void advanceClips(float deltaTime);
     void computeClipWeights();
+    void advanceClips(float deltaTime);
+    void fireFootsteps(int clip, float fromPhase, float toPhase);
+    void queue(const char* functionName, int clip);
+    void deliverEvents();
     void poseRig();
     void takeBones();
-    void fireFootsteps(int clip, float fromPhase, float toPhase);
-    void send(const char* functionName, int clip);
 
     std::unordered_map<int, bool> bools_;
     std::unordered_map<int, float> floats_;
     AnimatorState state_ = AnimatorState::Locomotion;
-    float stateTime_ = 0;           // seconds in the current state
-    bool sawAirborne_ = false;      // "Grounded" read false since the airborne state began
-    bool landFired_ = false;
+    float stateTime_ = 0;        // seconds in the current state
+    bool sawAirborne_ = false;   // "Grounded" read false since the airborne state began
+    bool jumpSeenFalse_ = true;  // "Jump" read false since the last jump began
     std::array<float, kStateCount> stateWeights_{1, 0, 0, 0, 0};
     std::array<float, kClipCount> clipWeights_{};
-    float locomotionPhase_ = 0;     // normalised, shared by Walk and Run
+    float locomotionPhase_ = 0;  // normalised, shared by Walk and Run
     float fakeRunPhase_ = 0;
     float idleTime_ = 0;
     float airTime_ = 0;
-    float landTime_ = 0;
     float jumpTime_ = 0;
+    float landTime_ = 0;
+    std::vector<AnimationEvent> pending_;
 };
 
 }  // namespace engine::anim

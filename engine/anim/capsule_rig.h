@@ -1,9 +1,8 @@
 #pragma once
 // Builds the character's capsule rig under a root object: the eleven bones of rig.h in human
 // proportions, each with a kinematic Rigidbody, a CapsuleCollider on the "Ragdoll" layer and a
-// CharacterJoint to its parent bone (the pelvis has none). Heights are for a character whose root
-// sits at its feet.
-#include <functional>
+// CharacterJoint to its parent bone (the pelvis has none), and a capsule mesh to show it. Heights
+// are for a character whose root sits at its feet, facing +z.
 
 #include "engine/anim/rig.h"
 
@@ -13,20 +12,24 @@ namespace engine::anim {
 struct BoneShape {
     Bone bone;
     float radius;
-    float height;     // capsule height, caps included
-    int direction;    // 0 x, 1 y, 2 z
+    float height;   // capsule height, caps included
+    int direction;  // 0 x, 1 y, 2 z
     Vec3 center;
     float mass;
 };
 
 struct CapsuleRigSettings {
-    float height = 1.8f;   // standing height; every length scales with it
-    float totalMass = 60;  // split over the bones by body proportion
-    int layer = 10;        // "Ragdoll"
-    // Called for every bone after its components were added (for example to give it a mesh).
-    std::function<void(GameObject& bone, const BoneShape& shape)> decorateBone;
+    float height = 1.8f;    // standing height; every length scales with it
+    float totalMass = 60;   // split over the bones by body proportion
+    int layer = 10;         // "Ragdoll"
+    bool addMeshes = true;  // a MeshRenderer with a capsule mesh per bone
+    Color color{0.95f, 0.55f, 0.2f, 1};
 };
 
+// The shape of each bone for the given standing height, in Bone order.
+std::array<BoneShape, kBoneCount> capsuleRigShapes(float height);
+
+// Builds the bones as children of root and returns them bound as a Rig (rest pose = built pose).
 Rig buildCapsuleRig(GameObject& root, const CapsuleRigSettings& settings = {});
 
 }  // namespace engine::anim

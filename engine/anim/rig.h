@@ -39,8 +39,8 @@ std::string_view boneName(Bone bone);
 
 struct RigBone {
     Ref<Transform> transform;
-    Ref<physics::Rigidbody> body;  // absent for a bone without physics
-    Vec3 restPosition{0};          // local
+    Ref<physics::Rigidbody> body;   // absent for a bone without physics
+    Vec3 restPosition{0};           // local
     Quat restRotation{1, 0, 0, 0};  // local
 };
 

@@ -14,13 +14,8 @@
 #include "engine/camera/camera_pose.h"
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
-
-namespace engine {
-class Transform;
-namespace physics {
-using LayerMask = std::uint32_t;
-}
-}  // namespace engine
+#include "engine/core/transform.h"
+#include "engine/physics/layers.h"
 
 namespace engine::camera {
 
@@ -31,8 +26,9 @@ public:
     Vec3 shoulderOffset{0.6f, 0.2f, 0};
     Vec3 damping{0.1f, 0.3f, 0.1f};
     float cameraRadius = 0.2f;
-    // Default, Ground and Props.
-    physics::LayerMask cameraCollisionFilter = (1u << 0) | (1u << 6) | (1u << 7);
+    physics::LayerMask cameraCollisionFilter = physics::layerBit(physics::Layers::Default) |
+                                               physics::layerBit(physics::Layers::Ground) |
+                                               physics::layerBit(physics::Layers::Props);
     float collisionDamping = 0.3f;
     int priority = 10;
 
@@ -58,7 +54,7 @@ private:
     CameraPose state_;
     bool hasState_ = false;
     Vec3 dampedTarget_{0};
-    Vec3 dampVelocity_{0};     // in camera axes
+    Vec3 dampVelocity_{0};  // in camera axes
     float currentDistance_ = 0;
     float distanceVelocity_ = 0;
     std::uint64_t activationSequence_ = 0;

@@ -1,0 +1,324 @@
+#include "engine/anim/animator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/anim/clips.h"
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/physics/rigidbody.h"
+
+namespace engine::anim {
+
+namespace {
+
+const int kSpeedId = Animator::stringToHash("Speed");
+const int kMotionSpeedId = Animator::stringToHash("MotionSpeed");
+const int kGroundedId = Animator::stringToHash("Grounded");
+const int kJumpId = Animator::stringToHash("Jump");
+const int kFreeFallId = Animator::stringToHash("FreeFall");
+const int kFakeRunId = Animator::stringToHash("FakeRun");
+
+constexpr float kMinEventWeight = 1e-3f;
+constexpr int kMaxContactsPerFrame = 4;  // a long frame does not fire a burst of footsteps
+
+constexpr const char* kClipNames[] = {"Idle",      "Walk",  "Run",     "FakeRun",
+                                      "JumpStart", "InAir", "JumpLand"};
+
+// Cross-fade time into each state.
+float fadeSeconds(AnimatorState state) {
+    switch (state) {
+        case AnimatorState::Locomotion:
+            return 0.2f;
+        case AnimatorState::FakeRun:
+            return 0.25f;
+        case AnimatorState::JumpStart:
+            return 0.1f;
+        case AnimatorState::InAir:
+            return 0.2f;
+        case AnimatorState::JumpLand:
+            return 0.05f;
+    }
+    return 0.2f;
+}
+
+bool airborne(AnimatorState state) {
+    return state == AnimatorState::JumpStart || state == AnimatorState::InAir;
+}
+
+}  // namespace
+
+std::string_view stateName(AnimatorState state) {
+    switch (state) {
+        case AnimatorState::Locomotion:
+            return "Locomotion";
+        case AnimatorState::FakeRun:
+            return "FakeRun";
+        case AnimatorState::JumpStart:
+            return "JumpStart";
+        case AnimatorState::InAir:
+            return "InAir";
+        case AnimatorState::JumpLand:
+            return "JumpLand";
+    }
+    return "";
+}
+
+int Animator::stringToHash(std::string_view name) {
+    std::uint32_t hash = 2166136261u;
+    for (char c : name) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    return static_cast<int>(hash);
+}
+
+Animator::Animator() {
+    floats_[kMotionSpeedId] = 1.0f;
+    bools_[kGroundedId] = true;
+}
+
+void Animator::setBool(int id, bool value) {
+    bools_[id] = value;
+}
+void Animator::setFloat(int id, float value) {
+    // A NaN would poison every blend weight and bone from here on.
+    floats_[id] = std::isfinite(value) ? value : 0.0f;
+}
+bool Animator::getBool(int id) const {
+    auto it = bools_.find(id);
+    return it != bools_.end() && it->second;
+}
+float Animator::getFloat(int id) const {
+    auto it = floats_.find(id);
+    return it == floats_.end() ? 0.0f : it->second;
+}
+
+float Animator::clipWeight(std::string_view clip) const {
+    for (int i = 0; i < kClipCount; ++i)
+        if (clip == kClipNames[i]) return clipWeights_[i];
+    return 0;
+}
+
+void Animator::Awake() {
+    if (rig.empty()) rig = Rig::bind(gameObject());
+    computeClipWeights();
+}
+
+void Animator::OnEnable() {
+    takeBones();
+}
+
+void Animator::OnDisable() {
+    if (!releaseBodiesWhenDisabled) return;
+    for (RigBone& bone : rig.bones) {
+        if (!bone.body) continue;
+        bone.body->setKinematic(false);
+        bone.body->wakeUp();
+    }
+}
+
+void Animator::LateUpdate() {
+    evaluate(world().time().deltaTime);
+}
+
+void Animator::takeBones() {
+    for (RigBone& bone : rig.bones)
+        if (bone.body && !bone.body->isKinematic()) bone.body->setKinematic(true);
+    poseRig();
+}
+
+void Animator::evaluate(float deltaTime) {
+    if (!(deltaTime > 0)) deltaTime = 0;
+    chooseState();
+    stateTime_ += deltaTime;
+    fadeWeights(deltaTime);
+    computeClipWeights();
+    pending_.clear();
+    advanceClips(deltaTime);
+    poseRig();
+    deliverEvents();
+}
+
+void Animator::chooseState() {
+    const bool grounded = getBool(kGroundedId);
+    const bool jump = getBool(kJumpId);
+    const bool freeFall = getBool(kFreeFallId);
+    const bool fakeRun = getBool(kFakeRunId);
+    if (!jump) jumpSeenFalse_ = true;
+
+    // A set "Jump" starts a jump once it was seen false since the last one, or once the character
+    // is off the ground: right after landing the motor may still report the previous jump.
+    const bool newJump = jump && (jumpSeenFalse_ || !grounded);
+    const AnimatorState grounds = fakeRun ? AnimatorState::FakeRun : AnimatorState::Locomotion;
+
+    switch (state_) {
+        case AnimatorState::Locomotion:
+        case AnimatorState::FakeRun:
+            if (newJump)
+                enterState(AnimatorState::JumpStart);
+            else if (freeFall && !grounded)
+                enterState(AnimatorState::InAir);
+            else if (state_ != grounds)
+                enterState(grounds);
+            break;
+        case AnimatorState::JumpStart:
+        case AnimatorState::InAir:
+            if (!grounded) sawAirborne_ = true;
+            // Landed: ground again after having left it, or the motor cleared both flags.
+            if (grounded && (sawAirborne_ || (!jump && !freeFall)))
+                enterState(AnimatorState::JumpLand);
+            else if (state_ == AnimatorState::JumpStart && stateTime_ >= clips::kJumpStartSeconds)
+                enterState(AnimatorState::InAir);
+            break;
+        case AnimatorState::JumpLand:
+            if (newJump)
+                enterState(AnimatorState::JumpStart);
+            else if (freeFall && !grounded)
+                enterState(AnimatorState::InAir);
+            else if (stateTime_ >= clips::kJumpLandSeconds)
+                enterState(grounds);
+            break;
+    }
+}
+
+void Animator::enterState(AnimatorState next) {
+    if (!airborne(state_) && airborne(next)) sawAirborne_ = false;
+    if (next == AnimatorState::JumpStart) jumpSeenFalse_ = false;
+    if (next == AnimatorState::JumpStart) jumpTime_ = 0;
+    if (next == AnimatorState::JumpLand) landTime_ = 0;
+    if (airborne(next) && !airborne(state_)) airTime_ = 0;
+    state_ = next;
+    stateTime_ = 0;
+}
+
+void Animator::fadeWeights(float deltaTime) {
+    const int current = static_cast<int>(state_);
+    const float before = stateWeights_[current];
+    const float after = math::moveTowards(before, 1.0f, deltaTime / fadeSeconds(state_));
+    // The other states share what is left in the proportions they had.
+    const float othersBefore = 1.0f - before;
+    const float scale = othersBefore > 1e-6f ? (1.0f - after) / othersBefore : 0.0f;
+    for (int i = 0; i < kStateCount; ++i)
+        stateWeights_[i] = i == current ? after : stateWeights_[i] * scale;
+}
+
+void Animator::computeClipWeights() {
+    const float speed = std::max(0.0f, getFloat(kSpeedId));
+    float idle = 0, walk = 0, run = 0;
+    if (speed <= 0) {
+        idle = 1;
+    } else if (speed < walkSpeedThreshold) {
+        walk = speed / walkSpeedThreshold;
+        idle = 1 - walk;
+    } else if (speed < runSpeedThreshold) {
+        run =
+            (speed - walkSpeedThreshold) / std::max(1e-4f, runSpeedThreshold - walkSpeedThreshold);
+        walk = 1 - run;
+    } else {
+        run = 1;
+    }
+    const float locomotion = stateWeights_[static_cast<int>(AnimatorState::Locomotion)];
+    clipWeights_[kIdle] = locomotion * idle;
+    clipWeights_[kWalk] = locomotion * walk;
+    clipWeights_[kRun] = locomotion * run;
+    clipWeights_[kFakeRun] = stateWeights_[static_cast<int>(AnimatorState::FakeRun)];
+    clipWeights_[kJumpStart] = stateWeights_[static_cast<int>(AnimatorState::JumpStart)];
+    clipWeights_[kInAir] = stateWeights_[static_cast<int>(AnimatorState::InAir)];
+    clipWeights_[kJumpLand] = stateWeights_[static_cast<int>(AnimatorState::JumpLand)];
+}
+
+void Animator::advanceClips(float deltaTime) {
+    idleTime_ = math::repeat(idleTime_ + deltaTime, 42.0f);  // a common period of the idle sways
+    airTime_ += deltaTime;
+    jumpTime_ += deltaTime;
+    const float landBefore = landTime_;
+    landTime_ += deltaTime;
+
+    // Walk and Run share one normalised phase (so their feet agree) whose length is the blend of
+    // their cycle lengths; past the run threshold the cycle speeds up with the speed.
+    const float speed = std::max(0.0f, getFloat(kSpeedId));
+    const float locomotion = clipWeights_[kWalk] + clipWeights_[kRun];
+    if (locomotion > 0) {
+        const float cycle = (clipWeights_[kWalk] * clips::kWalkCycleSeconds +
+                             clipWeights_[kRun] * clips::kRunCycleSeconds) /
+                            locomotion;
+        const float boost =
+            runSpeedThreshold > 0 ? std::max(1.0f, speed / runSpeedThreshold) : 1.0f;
+        const float rate = std::max(0.0f, getFloat(kMotionSpeedId)) * boost / cycle;
+        const float from = locomotionPhase_;
+        const float to = from + rate * deltaTime;
+        fireFootsteps(kWalk, from, to);
+        fireFootsteps(kRun, from, to);
+        locomotionPhase_ = math::repeat(to, 1.0f);
+    }
+    // The in-place run keeps its own pace: the run machine, not the stick, drives it.
+    const float from = fakeRunPhase_;
+    const float to = from + deltaTime / clips::kRunCycleSeconds;
+    fireFootsteps(kFakeRun, from, to);
+    fakeRunPhase_ = math::repeat(to, 1.0f);
+
+    if (state_ == AnimatorState::JumpLand && landBefore < clips::kLandEventSeconds &&
+        landTime_ >= clips::kLandEventSeconds)
+        queue("OnLand", kJumpLand);
+}
+
+void Animator::fireFootsteps(int clip, float fromPhase, float toPhase) {
+    if (clipWeights_[clip] < kMinEventWeight) return;
+    // Contacts lie at every half cycle (left at 0, right at 0.5).
+    const int crossed = static_cast<int>(std::floor(toPhase * 2.0f) - std::floor(fromPhase * 2.0f));
+    for (int i = 0; i < std::min(crossed, kMaxContactsPerFrame); ++i) queue("OnFootstep", clip);
+}
+
+void Animator::queue(const char* functionName, int clip) {
+    pending_.push_back({functionName, clipWeights_[clip], kClipNames[clip]});
+}
+
+void Animator::deliverEvents() {
+    if (pending_.empty()) return;
+    // Receivers may add or remove components while they handle an event: work on handles.
+    std::vector<Ref<Component>> receivers;
+    for (const auto& c : gameObject().components())
+        if (c->alive() && dynamic_cast<AnimationEventReceiver*>(c.get()))
+            receivers.emplace_back(c.get());
+    const auto events = std::move(pending_);
+    pending_.clear();
+    for (const AnimationEvent& event : events) {
+        for (const Ref<Component>& ref : receivers) {
+            Component* component = ref.get();
+            if (!component || !component->isActiveAndEnabled()) continue;
+            auto* receiver = dynamic_cast<AnimationEventReceiver*>(component);
+            world().safeCall(*component, "onAnimationEvent",
+                             [&] { receiver->onAnimationEvent(event); });
+        }
+    }
+}
+
+void Animator::poseRig() {
+    if (rig.empty()) return;
+    clips::Pose pose{};
+    clips::accumulate(pose, clips::idle(idleTime_), clipWeights_[kIdle]);
+    clips::accumulate(pose, clips::walk(locomotionPhase_), clipWeights_[kWalk]);
+    clips::accumulate(pose, clips::run(locomotionPhase_), clipWeights_[kRun]);
+    clips::accumulate(pose, clips::fakeRun(fakeRunPhase_), clipWeights_[kFakeRun]);
+    clips::accumulate(pose, clips::jumpStart(std::min(1.0f, jumpTime_ / clips::kJumpStartSeconds)),
+                      clipWeights_[kJumpStart]);
+    clips::accumulate(pose, clips::inAir(airTime_), clipWeights_[kInAir]);
+    clips::accumulate(pose, clips::jumpLand(std::min(1.0f, landTime_ / clips::kJumpLandSeconds)),
+                      clipWeights_[kJumpLand]);
+    float total = 0;
+    for (float w : clipWeights_) total += w;
+    const float norm = total > 1e-6f ? 1.0f / total : 0.0f;
+
+    for (int i = 0; i < kBoneCount; ++i) {
+        RigBone& bone = rig.bones[i];
+        Transform* t = bone.transform.get();
+        if (!t) continue;
+        t->setLocalPosition(bone.restPosition + pose[i].position * norm);
+        t->setLocalRotation(bone.restRotation * math::fromEuler(pose[i].euler * norm));
+        if (bone.body && !bone.body->isKinematic()) bone.body->setKinematic(true);
+    }
+}
+
+}  // namespace engine::anim

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/anim/animator.h"
+#include "engine/anim/capsule_rig.h"
+#include "engine/core/world.h"
+#include "engine/physics/physics.h"
+#include "engine/render/mesh_renderer.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::Quat;
+using engine::Transform;
+using engine::Vec3;
+using engine::World;
+using engine::anim::Animator;
+using engine::anim::Bone;
+using engine::anim::buildCapsuleRig;
+using engine::anim::kBoneCount;
+using engine::anim::Rig;
+namespace physics = engine::physics;
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// A character standing on a floor, with its rig and an animator.
+class CapsuleRigTest : public ::testing::Test {
+protected:
+    CapsuleRigTest() {
+        world.addSystem<physics::PhysicsWorld>();
+        GameObject& floor = world.createObject("Floor");
+        floor.setLayer(physics::Layers::Ground);
+        floor.transform().setPosition({0, -0.5f, 0});
+        floor.addConfiguredComponent<physics::BoxCollider>([](auto& b) { b.size = {20, 1, 20}; });
+        rig = buildCapsuleRig(root);
+    }
+
+    World world;
+    GameObject& root = world.createObject("Character");
+    Rig rig;
+
+    std::vector<Quat> localRotations() const {
+        std::vector<Quat> out;
+        for (const auto& bone : rig.bones) out.push_back(bone.transform->localRotation());
+        return out;
+    }
+};
+
+TEST_F(CapsuleRigTest, ElevenBonesWithBodiesCollidersAndJointsInHumanProportions) {
+    ASSERT_EQ(rig.boundBoneCount(), kBoneCount);
+    std::set<const Transform*> distinct;
+    int joints = 0;
+    for (int i = 0; i < kBoneCount; ++i) {
+        const auto& bone = rig.bones[i];
+        SCOPED_TRACE(std::string(engine::anim::boneName(static_cast<Bone>(i))));
+        ASSERT_TRUE(bone.transform);
+        distinct.insert(bone.transform.get());
+        GameObject& object = bone.transform->gameObject();
+        EXPECT_TRUE(bone.transform->isChildOf(root.transform()));
+        EXPECT_EQ(object.layer(), physics::Layers::Ragdoll);
+        ASSERT_TRUE(bone.body);
+        EXPECT_EQ(bone.body.get(), object.getComponent<physics::Rigidbody>());
+        EXPECT_TRUE(bone.body->isKinematic());
+        EXPECT_GT(bone.body->mass, 0.0f);
+        auto* capsule = object.getComponent<physics::CapsuleCollider>();
+        ASSERT_NE(capsule, nullptr);
+        EXPECT_EQ(capsule->attachedRigidbody(), bone.body.get());
+        EXPECT_NE(object.getComponent<engine::render::MeshRenderer>(), nullptr);
+        if (auto* joint = object.getComponent<physics::CharacterJoint>()) {
+            ++joints;
+            // Joined to the body of the parent bone.
+            const auto* parentBody =
+                bone.transform->parent()->gameObject().getComponent<physics::Rigidbody>();
+            ASSERT_NE(parentBody, nullptr);
+            EXPECT_EQ(joint->connectedBody.get(), parentBody);
+        }
+    }
+    EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kBoneCount));
+    EXPECT_EQ(joints, kBoneCount - 1);  // all but the pelvis
+    EXPECT_EQ(rig[Bone::Pelvis].transform->gameObject().getComponent<physics::CharacterJoint>(),
+              nullptr);
+
+    EXPECT_NEAR(rig[Bone::Pelvis].transform->position().y, 0.95f, 0.02f);
+    // Head top near 1.8 m, feet just above the ground.
+    const auto shapes = engine::anim::capsuleRigShapes(1.8f);
+    const auto& head = shapes[static_cast<int>(Bone::Head)];
+    const float headTop = rig[Bone::Head].transform->position().y + head.center.y + head.height / 2;
+    EXPECT_NEAR(headTop, 1.8f, 0.03f);
+    const auto& shin = shapes[static_cast<int>(Bone::LowerLegL)];
+    const float sole =
+        rig[Bone::LowerLegL].transform->position().y + shin.center.y - shin.height / 2;
+    EXPECT_GE(sole, 0.0f);
+    EXPECT_LT(sole, 0.05f);
+    // The character's left is -x.
+    EXPECT_LT(rig[Bone::UpperArmL].transform->position().x, 0.0f);
+    EXPECT_GT(rig[Bone::UpperLegR].transform->position().x, 0.0f);
+
+    // Binding the built hierarchy by name finds the same bones.
+    const Rig bound = Rig::bind(root);
+    for (int i = 0; i < kBoneCount; ++i)
+        EXPECT_EQ(bound.bones[i].transform.get(), rig.bones[i].transform.get());
+}
+
+TEST_F(CapsuleRigTest, AnimatorPosesBonesWhileEnabledAndStopsWhenDisabled) {
+    Animator& animator = root.addConfiguredComponent<Animator>(
+        [](Animator& a) { a.releaseBodiesWhenDisabled = false; });
+    ASSERT_EQ(animator.rig.boundBoneCount(), kBoneCount);  // bound by name at wake
+    animator.setFloat("Speed", 2.0f);
+    world.run(0.3f, kFrame);
+    const auto before = localRotations();
+    world.run(0.2f, kFrame);
+    const auto walking = localRotations();
+    EXPECT_GT(engine::math::angle(before[static_cast<int>(Bone::UpperLegL)],
+                                  walking[static_cast<int>(Bone::UpperLegL)]),
+              1.0f);
+    for (const auto& bone : rig.bones) EXPECT_TRUE(bone.body->isKinematic());
+
+    animator.setEnabled(false);
+    Transform& knee = *rig[Bone::LowerLegR].transform;
+    knee.setLocalRotation(engine::math::fromEuler(10, 20, 30));
+    const Quat written = knee.localRotation();
+    const auto frozen = localRotations();
+    world.run(0.5f, kFrame);
+    EXPECT_EQ(localRotations(), frozen) << "a disabled animator writes no bones";
+    EXPECT_EQ(knee.localRotation(), written);
+    for (const auto& bone : rig.bones) EXPECT_TRUE(bone.body->isKinematic());
+    // Kinematic control stays as others last set it.
+    rig[Bone::Head].body->setKinematic(false);
+    world.run(0.1f, kFrame);
+    EXPECT_FALSE(rig[Bone::Head].body->isKinematic());
+}
+
+TEST_F(CapsuleRigTest, DisablingDropsTheRigAndEnablingTakesTheBonesBack) {
+    Animator& animator = root.addComponent<Animator>();
+    world.run(0.2f, kFrame);
+    animator.setEnabled(false);
+    for (const auto& bone : rig.bones) EXPECT_FALSE(bone.body->isKinematic());
+    // Once released the animator leaves the bodies alone.
+    rig[Bone::Spine].body->setKinematic(true);
+    world.run(1.0f, kFrame);
+    EXPECT_TRUE(rig[Bone::Spine].body->isKinematic());
+    EXPECT_FALSE(rig[Bone::Head].body->isKinematic());
+
+    animator.setEnabled(true);
+    for (const auto& bone : rig.bones) {
+        EXPECT_TRUE(bone.body->isKinematic());
+        // Taken back at once, at the rest position under the root (the pelvis bobs a little).
+        EXPECT_LT(glm::length(bone.transform->localPosition() - bone.restPosition), 0.06f);
+    }
+}
+
+}  // namespace
