@@ -1,0 +1,57 @@
+#include "app/run_options.h"
+
+#include <cstdlib>
+
+#include <CLI/CLI.hpp>
+
+#ifndef PACERUN_CONTENT_DIR
+#define PACERUN_CONTENT_DIR "content"
+#endif
+
+namespace app {
+
+std::filesystem::path defaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "pacerun";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / "pacerun";
+    return "pacerun-data";
+}
+
+std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
+    CLI::App cli{"pacerun: a third-person obstacle-course game. Runs in a window where a display "
+                 "exists; --headless runs without one and ends with a summary."};
+    std::string dataDir = defaultDataDir().string();
+    std::string contentDir = PACERUN_CONTENT_DIR;
+    long frames = 0;
+    double seconds = 0;
+    int setLevel = 0;
+    cli.add_flag("--headless", options.headless, "Run without a window (no display needed)");
+    cli.add_flag("--autoplay", options.autoplay, "Let the autoplay driver steer the character");
+    auto* framesOpt = cli.add_option("--frames", frames, "Stop after this many frames")->check(CLI::PositiveNumber);
+    auto* secondsOpt =
+        cli.add_option("--seconds", seconds, "Stop after this many seconds of game time")->check(CLI::PositiveNumber);
+    cli.add_option("--dt", options.frameSeconds, "Fixed frame time in seconds (default 1/60)")
+        ->check(CLI::Range(0.0001, 1.0));
+    cli.add_option("--data-dir", dataDir, "Folder for the saved progress, the log and records")
+        ->default_str(dataDir);
+    cli.add_option("--content-dir", contentDir, "Folder of the level catalogue and course files")
+        ->default_str(contentDir);
+    cli.add_option("--seed", options.seed, "Seed of the random numbers (runs replay from it)");
+    auto* levelOpt = cli.add_option("--set-level", setLevel,
+                                    "Debug: jump to this level once the game scene has started")
+                         ->check(CLI::Range(1, 1000000));
+    cli.add_flag("--quiet", options.quiet, "Do not echo log lines to standard error");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e);
+    }
+    if (*framesOpt) options.frames = frames;
+    if (*secondsOpt) options.seconds = seconds;
+    if (*levelOpt) options.setLevel = setLevel;
+    options.dataDir = dataDir;
+    options.contentDir = contentDir;
+    return std::nullopt;
+}
+
+}  // namespace app

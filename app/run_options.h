@@ -1,0 +1,29 @@
+#pragma once
+// What one run of the executable should do, as parsed from its command line.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct RunOptions {
+    bool headless = false;
+    bool autoplay = false;
+    std::optional<long> frames;
+    std::optional<double> seconds;
+    float frameSeconds = 1.0f / 60.0f;
+    std::filesystem::path dataDir;
+    std::filesystem::path contentDir;
+    std::uint64_t seed = 1;
+    std::optional<int> setLevel;
+    bool quiet = false;
+};
+
+// Parses argv. Returns the exit code to end with when the run should not go on (--help, errors).
+std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options);
+
+// The user's data folder: $XDG_DATA_HOME/pacerun, else ~/.local/share/pacerun, else ./pacerun-data.
+std::filesystem::path defaultDataDir();
+
+}  // namespace app

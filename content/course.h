@@ -1,0 +1,43 @@
+#pragma once
+// The course layout: designer data read from content/course.json. Plain values only; the
+// course builder turns them into scene objects.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/math/math.h"
+
+namespace content {
+
+enum class BlockShape { Box, Sphere, Capsule };
+
+struct CourseBlock {
+    std::string name = "Block";
+    BlockShape shape = BlockShape::Box;
+    engine::Vec3 position{0};
+    engine::Vec3 rotation{0};  // Euler angles in degrees (pitch, yaw, roll)
+    engine::Vec3 size{1};      // box size; sphere: x is the diameter; capsule: x diameter, y height
+    std::string layer = "Ground";
+    std::string tag;
+    engine::Color color{0.8f, 0.8f, 0.8f, 1};
+    std::string texture;  // "", "checker" or "arrows"
+    float mass = 0;       // 0: static; above 0: a dynamic body
+    bool trigger = false;
+};
+
+struct CourseLayout {
+    engine::Vec3 startPosition{0};
+    float startYaw = 0;
+    std::vector<CourseBlock> blocks;
+    // Horizontal points (x, z) the autoplay driver walks through, in a loop.
+    std::vector<engine::Vec2> autoplayRoute;
+    // Where the autoplay driver presses jump: route point indices reached just before an obstacle.
+    std::vector<int> autoplayJumpAt;
+};
+
+// Reads and validates a course file; nullopt after logging every problem (file, entry, field).
+std::optional<CourseLayout> loadCourse(const std::filesystem::path& path);
+std::optional<CourseLayout> parseCourse(std::string_view json, const std::string& sourceName);
+
+}  // namespace content

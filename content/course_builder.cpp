@@ -1,0 +1,80 @@
+#include "content/course_builder.h"
+
+#include "engine/physics/collider.h"
+#include "engine/physics/layers.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/texture.h"
+
+namespace content {
+namespace {
+
+using engine::render::Material;
+using engine::render::Mesh;
+using engine::render::Texture;
+
+engine::render::MaterialRef materialFor(const CourseBlock& block) {
+    auto material = Material::make(block.color);
+    if (block.texture == "checker") {
+        static const auto checker = Texture::checker();
+        material->texture = checker;
+        // One checker cell per metre or so, whatever the block's size.
+        material->textureScale = {block.size.x / 8.0f, block.size.z / 8.0f};
+    } else if (block.texture == "arrows") {
+        static const auto arrows = Texture::arrowStrip();
+        material->texture = arrows;
+        material->textureScale = {1.0f, block.size.z / block.size.x};
+    }
+    return material;
+}
+
+void addShape(engine::GameObject& object, const CourseBlock& block) {
+    auto& renderer = object.addComponent<engine::render::MeshRenderer>();
+    renderer.material = materialFor(block);
+    renderer.castShadow = block.mass > 0;
+    switch (block.shape) {
+        case BlockShape::Box: {
+            auto& collider = object.addComponent<engine::physics::BoxCollider>();
+            collider.size = block.size;
+            collider.isTrigger = block.trigger;
+            renderer.mesh = Mesh::box(block.size);
+            break;
+        }
+        case BlockShape::Sphere: {
+            auto& collider = object.addComponent<engine::physics::SphereCollider>();
+            collider.radius = block.size.x / 2;
+            collider.isTrigger = block.trigger;
+            renderer.mesh = Mesh::sphere(block.size.x / 2);
+            break;
+        }
+        case BlockShape::Capsule: {
+            auto& collider = object.addComponent<engine::physics::CapsuleCollider>();
+            collider.radius = block.size.x / 2;
+            collider.height = block.size.y;
+            collider.isTrigger = block.trigger;
+            renderer.mesh = Mesh::capsule(block.size.x / 2, block.size.y);
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+engine::GameObject& buildCourse(engine::World& world, const CourseLayout& layout) {
+    auto& root = world.createObject("Course");
+    for (const CourseBlock& block : layout.blocks) {
+        auto& object = world.createObject(block.name);
+        object.transform().setParent(&root.transform(), false);
+        object.transform().setLocalPosition(block.position);
+        object.transform().setLocalEulerAngles(block.rotation);
+        object.setLayer(engine::physics::Layers::nameToLayer(block.layer));
+        if (!block.tag.empty()) object.setTag(block.tag);
+        addShape(object, block);
+        if (block.mass > 0) object.addComponent<engine::physics::Rigidbody>().mass = block.mass;
+    }
+    return root;
+}
+
+}  // namespace content

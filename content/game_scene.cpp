@@ -1,0 +1,66 @@
+#include "content/game_scene.h"
+
+#include "content/character.h"
+#include "content/course_builder.h"
+#include "engine/camera/camera_brain.h"
+#include "engine/camera/follow_camera.h"
+#include "engine/physics/layers.h"
+#include "engine/physics/physics_world.h"
+#include "engine/render/camera.h"
+#include "game/player/third_person_controller.h"
+#include "game/progression/game_manager.h"
+
+namespace content {
+
+namespace physics = engine::physics;
+
+std::shared_ptr<const game::LevelDatabase> loadLevelCatalogue(const std::filesystem::path& contentDir) {
+    auto database = game::LevelDatabase::LoadFromFile(contentDir / "levels.json");
+    if (!database) return nullptr;
+    return std::make_shared<const game::LevelDatabase>(std::move(*database));
+}
+
+CourseLayout loadCourseLayout(const std::filesystem::path& contentDir) {
+    auto layout = loadCourse(contentDir / "course.json");
+    return layout ? std::move(*layout) : CourseLayout{};
+}
+
+namespace {
+
+void buildCameraRig(engine::World& world, engine::GameObject& cameraTarget) {
+    auto& camera = world.createObject("MainCamera");
+    camera.setTag("MainCamera");
+    camera.addComponent<engine::render::Camera>();
+    camera.addComponent<engine::camera::CameraBrain>();
+
+    auto& follow = world.createObject("PlayerFollowCamera");
+    auto& virtualCamera = follow.addComponent<engine::camera::FollowCamera>();
+    virtualCamera.follow = &cameraTarget.transform();
+    virtualCamera.cameraCollisionFilter = physics::Layers::mask({"Default", "Ground"});
+}
+
+}  // namespace
+
+engine::SceneDef gameScene(const std::filesystem::path& contentDir) {
+    return {"Game", [contentDir](engine::World& world) {
+                if (auto* physicsWorld = world.system<physics::PhysicsWorld>())
+                    physicsWorld->ignoreLayerCollision(physics::Layers::Player, physics::Layers::Ragdoll);
+                const CourseLayout layout = loadCourseLayout(contentDir);
+                buildCourse(world, layout);
+
+                auto& start = world.createObject("StartPoint");
+                start.transform().setPosition(layout.startPosition);
+                start.transform().setRotation(engine::math::fromEuler(0, layout.startYaw, 0));
+
+                auto& managerObject = world.createObject("GameManager");
+                managerObject.addConfiguredComponent<game::GameManager>([&](game::GameManager& manager) {
+                    manager.levelDatabase = loadLevelCatalogue(contentDir);
+                    manager.startPoint = &start.transform();
+                });
+
+                auto& player = buildCharacter(world, {layout.startPosition, layout.startYaw});
+                buildCameraRig(world, *player.getComponent<Pacekit::ThirdPersonController>()->CameraTarget);
+            }};
+}
+
+}  // namespace content
