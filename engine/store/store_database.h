@@ -1,0 +1,44 @@
+#pragma once
+// The store's SQLite file: opening and configuring the main connection, checking and loading
+// the entries, and the prepared statements a commit runs.
+//
+// Layout: one table `entries (key TEXT PRIMARY KEY, type TEXT, value)` where type is "int",
+// "float" or "string". A float NaN is stored as NULL (SQLite has no NaN) and reads back as NaN.
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/key_value_store.h"
+#include "engine/store/sqlite_handles.h"
+
+namespace engine::sqlite {
+
+struct StoreDatabase {
+    Connection connection;  // first: the statements are finalised before it closes
+    Statement begin;
+    Statement commit;
+    Statement rollback;
+    Statement upsert;  // ?1 key, ?2 type, ?3 value
+    Statement erase;   // ?1 key
+};
+
+enum class OpenFailure {
+    None,
+    Unreadable,   // not a database, damaged, or tables we cannot read: set it aside
+    Unavailable,  // the file cannot be used right now (permissions, I/O, disk full): leave it
+};
+
+struct OpenedStore {
+    StoreDatabase database;
+    std::unordered_map<std::string, StoreValue> values;
+    OpenFailure failure = OpenFailure::None;
+    std::string error;  // why it failed
+};
+
+// Opens the file in WAL mode with synchronous=NORMAL and automatic checkpoints off, verifies
+// it, creates the table when missing and loads every entry. Entries with an unknown type or a
+// value of the wrong kind are skipped with a warning naming the file, key and field; they stay
+// in the file until the game writes that key again.
+OpenedStore openStoreDatabase(const std::filesystem::path& file);
+
+}  // namespace engine::sqlite
