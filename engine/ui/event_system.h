@@ -7,8 +7,10 @@
 //         the first handler found from it upwards (it blocks what lies below even without one);
 //         the drag and click handlers of that same chain are remembered for this pointer
 //   Move  OnDrag to the remembered drag handler, when the pointer actually moved
-//   Up    OnPointerUp to the press handler; then OnPointerClick when the lift lands on an element
-//         whose click handler is the one remembered at the press
+//   Up    OnPointerUp to the object that took the press; then OnPointerClick when the lift lands
+//         on an element whose click handler is the one remembered at the press
+// A press of a pointer that is still held (its lift was lost) first ends the old press without a
+// click.
 // Topmost means the highest canvas sortingOrder (ties: the canvas created later), then the later
 // element in hierarchy order (depth first, later siblings on top). Graphics on inactive objects,
 // disabled components, graphics with raycastTarget off and subtrees under a canvas group that
@@ -25,7 +27,7 @@ namespace engine::ui {
 class Graphic;
 
 class EventSystem : public System {
-public:
+  public:
     void inputPhase(World& world) override;
 
     // Hit-testable graphics under a screen point, topmost first.
@@ -36,19 +38,19 @@ public:
     // The object that took the current press of this pointer, if any.
     GameObject* pressedObject(int pointerId) const;
 
-private:
+  private:
     struct Press {
-        Ref<Component> pressHandler;
+        Ref<Component> downHandler;
         Ref<Component> dragHandler;
         Ref<Component> clickHandler;
-        Ref<GameObject> hitObject;
+        Ref<GameObject> pressObject;  // takes the lift: the down handler's (else click's) object
         Vec2 pressPosition{0};
         Vec2 lastPosition{0};
         render::Camera* camera = nullptr;
     };
     void pointerDown(World& world, int pointerId, Vec2 position);
     void pointerMove(World& world, int pointerId, Vec2 position);
-    void pointerUp(World& world, int pointerId, Vec2 position);
+    void pointerUp(World& world, int pointerId, Vec2 position, bool allowClick);
 
     std::map<int, Press> pressed_;
 };

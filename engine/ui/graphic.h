@@ -6,11 +6,8 @@
 
 #include "engine/core/component.h"
 #include "engine/math/math.h"
-
-namespace engine::render {
-struct Font;
-struct Texture;
-}  // namespace engine::render
+#include "engine/render/font.h"
+#include "engine/render/texture.h"
 
 namespace engine::ui {
 
@@ -18,7 +15,7 @@ class Canvas;
 class RectTransform;
 
 class Graphic : public Component {
-public:
+  public:
     Color color{1, 1, 1, 1};
     bool raycastTarget = true;
 
@@ -31,7 +28,7 @@ public:
 // A region of a texture drawn by an Image. Without a texture the image is a plain colour.
 struct Sprite {
     std::string name;
-    std::shared_ptr<const render::Texture> texture;
+    render::TextureRef texture;
     Vec2 uvMin{0};
     Vec2 uvMax{1};
 };
@@ -44,7 +41,7 @@ enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
 enum class FillOrigin { Left, Right, Bottom, Top };
 
 class Image : public Graphic {
-public:
+  public:
     SpriteRef sprite;
     ImageType type = ImageType::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
@@ -58,17 +55,14 @@ public:
     void filledFraction(Vec2& minFraction, Vec2& maxFraction) const;
 };
 
-enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight
-};
+// Where a text block sits in its rectangle (shared with 3D text).
+using TextAnchor = render::TextAlignment;
 
 class Text : public Graphic {
-public:
+  public:
     std::string text;
-    std::shared_ptr<const render::Font> font;  // null: the renderer's default font
-    int fontSize = 14;                          // canvas units
+    render::FontRef font;  // null: render::defaultFont()
+    int fontSize = 14;     // line height in canvas units
     TextAnchor alignment = TextAnchor::UpperLeft;
 };
 

@@ -18,7 +18,9 @@ struct Rect {
     }
     bool operator==(const Rect&) const = default;
 
-    static Rect fromMinMax(Vec2 min, Vec2 max) { return {min.x, min.y, max.x - min.x, max.y - min.y}; }
+    static Rect fromMinMax(Vec2 min, Vec2 max) {
+        return {min.x, min.y, max.x - min.x, max.y - min.y};
+    }
 };
 
 }  // namespace engine::ui

@@ -1,0 +1,28 @@
+#pragma once
+// Which touch pointers an on-screen control owns right now. Every finger belongs to at most one
+// control: a control takes a finger only if nobody claimed it, claims it on press and releases it
+// on lift or when it is disabled. The set lives for the whole run, across scene loads; a claim
+// ends only through Release by the control that made it.
+#include <cstdint>
+#include <limits>
+#include <set>
+
+namespace game {
+
+// Marks a control that owns no pointer. Not -1: that is the left mouse button's pointer id.
+inline constexpr int NO_POINTER = std::numeric_limits<std::int32_t>::min();
+
+class UIInputRegistry {
+  public:
+    UIInputRegistry() = delete;
+
+    static inline std::set<int> ClaimedPointers;
+
+    static bool IsClaimed(int pointerId) { return ClaimedPointers.count(pointerId) != 0; }
+    // True if the id was free and is now claimed; false (nothing changes) if already claimed.
+    static bool Claim(int pointerId) { return ClaimedPointers.insert(pointerId).second; }
+    // Releasing an id that is not claimed does nothing.
+    static void Release(int pointerId) { ClaimedPointers.erase(pointerId); }
+};
+
+}  // namespace game

@@ -1,0 +1,87 @@
+#include "game/controls/ui_virtual_joystick.h"
+
+#include "engine/math/math.h"
+
+namespace Pacekit {
+
+using engine::Vec2;
+using game::NO_POINTER;
+using game::UIInputRegistry;
+
+void UIVirtualJoystick::Start() {
+    SetupHandle();
+}
+
+void UIVirtualJoystick::SetupHandle() {
+    if (handleRect) UpdateHandleRectPosition(Vec2{0});
+}
+
+void UIVirtualJoystick::OnDisable() {
+    // The finger goes back to the pool; no final value, so the input keeps the last vector.
+    if (activePointerId == NO_POINTER) return;
+    UIInputRegistry::Release(activePointerId);
+    activePointerId = NO_POINTER;
+}
+
+void UIVirtualJoystick::OnPointerDown(engine::ui::PointerEventData& eventData) {
+    if (activePointerId != NO_POINTER) return;
+    if (UIInputRegistry::IsClaimed(eventData.pointerId)) return;
+    UIInputRegistry::Claim(eventData.pointerId);
+    activePointerId = eventData.pointerId;
+    DragStep(eventData);
+}
+
+void UIVirtualJoystick::OnDrag(engine::ui::PointerEventData& eventData) {
+    if (eventData.pointerId != activePointerId) return;
+    DragStep(eventData);
+}
+
+void UIVirtualJoystick::OnPointerUp(engine::ui::PointerEventData& eventData) {
+    if (eventData.pointerId != activePointerId) return;
+    UIInputRegistry::Release(activePointerId);
+    activePointerId = NO_POINTER;
+    OutputPointerEventValue(Vec2{0});
+    if (handleRect) UpdateHandleRectPosition(Vec2{0});
+}
+
+void UIVirtualJoystick::DragStep(const engine::ui::PointerEventData& eventData) {
+    Vec2 position{0};
+    if (containerRect &&
+        !engine::ui::screenPointToLocalPointInRectangle(*containerRect, eventData.position,
+                                                        eventData.pressEventCamera, position))
+        position = Vec2{0};
+    const Vec2 normalised = ApplySizeDelta(position);
+    const Vec2 knob = ClampValuesToMagnitude(normalised);
+    // The output comes from the unclamped value: it passes 1 beyond 0.4 of the container size.
+    OutputPointerEventValue(ApplyInversionFilter(normalised) * magnitudeMultiplier);
+    if (handleRect) UpdateHandleRectPosition(knob * joystickRange);
+}
+
+void UIVirtualJoystick::UpdateHandleRectPosition(Vec2 newPosition) {
+    if (handleRect) handleRect->anchoredPosition = newPosition;
+}
+
+void UIVirtualJoystick::OutputPointerEventValue(Vec2 pointerPosition) {
+    joystickOutputEvent.invoke(pointerPosition);
+}
+
+Vec2 UIVirtualJoystick::ApplySizeDelta(Vec2 position) const {
+    if (!containerRect) return Vec2{0};
+    // A container without width (or height) has no stick travel on that axis; dividing by it
+    // would send infinities into the motor.
+    const Vec2 size = containerRect->sizeDelta;
+    return {size.x != 0 ? position.x / size.x * 2.5f : 0.0f,
+            size.y != 0 ? position.y / size.y * 2.5f : 0.0f};
+}
+
+Vec2 UIVirtualJoystick::ClampValuesToMagnitude(Vec2 position) const {
+    return engine::math::clampMagnitude(position, 1.0f);
+}
+
+Vec2 UIVirtualJoystick::ApplyInversionFilter(Vec2 position) const {
+    if (invertXOutputValue) position.x = InvertValue(position.x);
+    if (invertYOutputValue) position.y = InvertValue(position.y);
+    return position;
+}
+
+}  // namespace Pacekit

@@ -1,0 +1,91 @@
+#include "game/controls/ui_virtual_touch_zone.h"
+
+#include "engine/core/game_object.h"
+
+namespace Pacekit {
+
+using engine::Vec2;
+using game::NO_POINTER;
+using game::UIInputRegistry;
+
+void UIVirtualTouchZone::Start() {
+    SetupHandle();
+}
+
+void UIVirtualTouchZone::SetupHandle() {
+    if (handleRect) SetObjectActiveState(handleRect->gameObject(), false);
+}
+
+void UIVirtualTouchZone::OnDisable() {
+    // The finger goes back to the pool; nothing is sent and the marker stays where it is.
+    if (activePointerId == NO_POINTER) return;
+    UIInputRegistry::Release(activePointerId);
+    activePointerId = NO_POINTER;
+}
+
+void UIVirtualTouchZone::OnPointerDown(engine::ui::PointerEventData& eventData) {
+    if (activePointerId != NO_POINTER) return;
+    if (UIInputRegistry::IsClaimed(eventData.pointerId)) return;
+    UIInputRegistry::Claim(eventData.pointerId);
+    activePointerId = eventData.pointerId;
+
+    pointerDownPosition = LocalPoint(eventData);
+    if (handleRect) {
+        SetObjectActiveState(handleRect->gameObject(), true);
+        UpdateHandleRectPosition(pointerDownPosition);
+    }
+}
+
+void UIVirtualTouchZone::OnDrag(engine::ui::PointerEventData& eventData) {
+    if (eventData.pointerId != activePointerId) return;
+    currentPointerPosition = LocalPoint(eventData);
+    const Vec2 delta = GetDeltaBetweenPositions(pointerDownPosition, currentPointerPosition);
+    OutputPointerEventValue(ApplyInversionFilter(ClampValuesToMagnitude(delta)) *
+                            magnitudeMultiplier);
+}
+
+void UIVirtualTouchZone::OnPointerUp(engine::ui::PointerEventData& eventData) {
+    if (eventData.pointerId != activePointerId) return;
+    UIInputRegistry::Release(activePointerId);
+    activePointerId = NO_POINTER;
+
+    pointerDownPosition = Vec2{0};
+    currentPointerPosition = Vec2{0};
+    OutputPointerEventValue(Vec2{0});
+    if (handleRect) {
+        SetObjectActiveState(handleRect->gameObject(), false);
+        UpdateHandleRectPosition(Vec2{0});
+    }
+}
+
+Vec2 UIVirtualTouchZone::LocalPoint(const engine::ui::PointerEventData& eventData) const {
+    Vec2 local{0};
+    if (containerRect && !engine::ui::screenPointToLocalPointInRectangle(
+                             *containerRect, eventData.position, eventData.pressEventCamera, local))
+        local = Vec2{0};
+    return local;
+}
+
+void UIVirtualTouchZone::UpdateHandleRectPosition(Vec2 newPosition) {
+    if (handleRect) handleRect->anchoredPosition = newPosition;
+}
+
+void UIVirtualTouchZone::OutputPointerEventValue(Vec2 pointerPosition) {
+    touchZoneOutputEvent.invoke(pointerPosition);
+}
+
+Vec2 UIVirtualTouchZone::ClampValuesToMagnitude(Vec2 position) const {
+    return engine::math::clampMagnitude(position, 1.0f);
+}
+
+Vec2 UIVirtualTouchZone::ApplyInversionFilter(Vec2 position) const {
+    if (invertXOutputValue) position.x = InvertValue(position.x);
+    if (invertYOutputValue) position.y = InvertValue(position.y);
+    return position;
+}
+
+void UIVirtualTouchZone::SetObjectActiveState(engine::GameObject& targetObject, bool newState) {
+    targetObject.setActive(newState);
+}
+
+}  // namespace Pacekit
