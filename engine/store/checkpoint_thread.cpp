@@ -87,8 +87,9 @@ void CheckpointThread::run(std::stop_token stop) {
         lock.lock();
         if (result == Checkpoint::Complete) durable_ = target;
         if (result != Checkpoint::Failed) {
-            if (failing)
+            if (failing) {
                 log::info("Store: background sync of " + database_.string() + " works again");
+            }
             failing = false;
             continue;
         }
