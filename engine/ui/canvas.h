@@ -6,11 +6,9 @@
 // matching the width (matchWidthOrHeight 0) and matching the height (1), so a 1920x1080 layout
 // looks the same on every phone.
 #include "engine/core/component.h"
+#include "engine/core/handle.h"
 #include "engine/math/math.h"
-
-namespace engine::render {
-class Camera;
-}
+#include "engine/render/camera.h"
 
 namespace engine::ui {
 
@@ -19,9 +17,9 @@ class Canvas : public Component {
     Vec2 referenceResolution{1920, 1080};
     float matchWidthOrHeight = 0.5f;  // 0 width, 1 height, clamped to [0, 1]
     int sortingOrder = 0;             // higher draws on top and receives pointers first
-    // The camera the canvas is rendered with; null means a screen overlay. Layout and hit
-    // testing are in screen pixels either way.
-    render::Camera* worldCamera = nullptr;
+    // The camera the canvas is rendered with; unset (or destroyed) means a screen overlay.
+    // Layout and hit testing are in screen pixels either way.
+    Ref<render::Camera> worldCamera;
 
     // Scale factor for the current screen (InputSystem::screenSize(); 1920x1080 without one).
     float scaleFactor() const;

@@ -133,7 +133,7 @@ void EventSystem::pointerDown(World& world, int pointerId, Vec2 position) {
     pressed_[pointerId] = press;
 
     if (auto* handler = usable<PointerDownHandler>(stored.downHandler)) {
-        PointerEventData data{pointerId, position, Vec2{0}, position, stored.camera};
+        PointerEventData data{pointerId, position, Vec2{0}, position, stored.camera.get()};
         world.safeCall(*stored.downHandler.get(), "OnPointerDown",
                        [&] { handler->OnPointerDown(data); });
     }
@@ -148,7 +148,8 @@ void EventSystem::pointerMove(World& world, int pointerId, Vec2 position) {
     press.lastPosition = position;
     const Press current = press;  // the handler may end presses
     if (auto* handler = usable<DragHandler>(current.dragHandler)) {
-        PointerEventData data{pointerId, position, delta, current.pressPosition, current.camera};
+        PointerEventData data{pointerId, position, delta, current.pressPosition,
+                              current.camera.get()};
         world.safeCall(*current.dragHandler.get(), "OnDrag", [&] { handler->OnDrag(data); });
     }
 }
@@ -160,7 +161,7 @@ void EventSystem::pointerUp(World& world, int pointerId, Vec2 position, bool all
     pressed_.erase(it);
 
     PointerEventData data{pointerId, position, position - press.lastPosition, press.pressPosition,
-                          press.camera};
+                          press.camera.get()};
     if (Component* up = handlerOn<PointerUpHandler>(press.pressObject.get())) {
         auto* handler = dynamic_cast<PointerUpHandler*>(up);
         world.safeCall(*up, "OnPointerUp", [&] { handler->OnPointerUp(data); });

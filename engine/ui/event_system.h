@@ -46,7 +46,7 @@ class EventSystem : public System {
         Ref<GameObject> pressObject;  // takes the lift: the down handler's (else click's) object
         Vec2 pressPosition{0};
         Vec2 lastPosition{0};
-        render::Camera* camera = nullptr;
+        Ref<render::Camera> camera;  // of the canvas that took the press
     };
     void pointerDown(World& world, int pointerId, Vec2 position);
     void pointerMove(World& world, int pointerId, Vec2 position);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/camera.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/pointer_events.h"
@@ -228,6 +229,24 @@ TEST_F(EventSystemTest, AHandlerDestroyedWhilePressedGetsNoFurtherEvents) {
     ui.frame();
     ui.frame();
     EXPECT_EQ(journal, std::vector<std::string>{"a.down#0"});
+}
+
+TEST_F(EventSystemTest, EventsCarryTheCameraOfTheCanvasThatTookThePress) {
+    auto& cameraObject = ui.world.createObject("Main Camera");
+    auto& camera = cameraObject.addComponent<engine::render::Camera>();
+    ui.canvas->worldCamera = &camera;
+    Probe& p = probe(ui.box("a", {300, 300}, {200, 200}), "a");
+    ui.down(0, {300, 300});
+    ui.move(0, {310, 300});
+    ui.frame();
+    ui.world.destroy(cameraObject);
+    ui.frame();
+    ui.up(0, {310, 300});
+    ui.frame();
+    ASSERT_EQ(p.data.size(), 4u);  // down, drag, up, click
+    EXPECT_EQ(p.data[0].pressEventCamera, &camera);
+    EXPECT_EQ(p.data[1].pressEventCamera, &camera);
+    EXPECT_EQ(p.data[2].pressEventCamera, nullptr) << "a destroyed camera reads absent";
 }
 
 TEST_F(EventSystemTest, ButtonsClickOnlyWhileInteractable) {
