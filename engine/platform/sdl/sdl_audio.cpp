@@ -1,0 +1,60 @@
+#include "engine/platform/sdl/sdl_audio.h"
+
+#include <SDL.h>
+
+#include "engine/core/log.h"
+
+namespace engine::platform {
+
+SdlAudioDevice::SdlAudioDevice(bool headless, int sampleRate, int bufferFrames)
+    : headless_(headless), sampleRate_(sampleRate), bufferFrames_(bufferFrames) {}
+
+SdlAudioDevice::~SdlAudioDevice() {
+    if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for the callback to return
+    if (subsystemStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SdlAudioDevice::start(audio::Mixer& mixer) {
+    if (device_ != 0) return true;
+    if (headless_) SDL_setenv("SDL_AUDIODRIVER", "dummy", /*overwrite=*/0);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log::warning(std::string("audio: SDL audio could not start: ") + SDL_GetError());
+        return false;
+    }
+    subsystemStarted_ = true;
+    mixer_ = &mixer;
+
+    SDL_AudioSpec want{};
+    want.freq = sampleRate_;
+    want.format = AUDIO_F32SYS;
+    want.channels = static_cast<Uint8>(channels_);
+    want.samples = static_cast<Uint16>(bufferFrames_);
+    want.userdata = this;
+    want.callback = [](void* self, Uint8* stream, int bytes) {
+        auto* device = static_cast<SdlAudioDevice*>(self);
+        const int frames = bytes / static_cast<int>(sizeof(float)) / device->channels_;
+        device->mixer_->mix(reinterpret_cast<float*>(stream), frames, device->channels_);
+    };
+    SDL_AudioSpec have{};
+    // No allowed changes: SDL converts to whatever the hardware wants.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device_ == 0) {
+        log::warning(std::string("audio: no SDL audio device could be opened: ") + SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        subsystemStarted_ = false;
+        mixer_ = nullptr;
+        return false;
+    }
+    mixer.setOutputSampleRate(have.freq);
+    const char* driver = SDL_GetCurrentAudioDriver();
+    name_ = std::string("sdl:") + (driver ? driver : "unknown");
+    log::info("Audio: " + name_ + ", " + std::to_string(have.freq) + " Hz");
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+}
+
+void SdlAudioDevice::setPaused(bool paused) {
+    if (device_ != 0) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
+}  // namespace engine::platform

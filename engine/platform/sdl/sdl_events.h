@@ -1,0 +1,55 @@
+#pragma once
+// The SDL event pump: a system whose platform-events phase drains SDL's queue and feeds the input
+// system (keys, mouse, fingers, game controllers with hot-plug) and the world (quit, focus,
+// pause). Add it before the input system.
+//
+// Screen positions are drawable pixels with the origin at the bottom-left, y up. Mouse events
+// that SDL synthesises from touches are dropped (the finger already counts), as are touches
+// synthesised from the mouse.
+#include <cstdint>
+#include <map>
+
+#include "engine/core/world.h"
+
+struct SDL_Window;
+union SDL_Event;
+struct _SDL_GameController;
+
+namespace engine::input {
+class InputSystem;
+}
+
+namespace engine::platform {
+
+class SdlEvents : public engine::System {
+  public:
+    // `window` gives the pixel size for positions (SdlWindow::handle()); without one the input
+    // system's screen size is used and window coordinates are taken as pixels.
+    explicit SdlEvents(SDL_Window* window = nullptr);
+    ~SdlEvents() override;
+    SdlEvents(const SdlEvents&) = delete;
+    SdlEvents& operator=(const SdlEvents&) = delete;
+
+    bool quitOnEscape = true;
+
+    void platformEvents(World& world) override;
+    // Translates one event (the pump calls this; tests hand in made-up events).
+    void handle(World& world, const SDL_Event& event);
+
+  private:
+    // Drawable pixels per window coordinate (above 1 on high-density screens).
+    Vec2 pixelScale(const input::InputSystem& input) const;
+    int fingerIndex(std::int64_t sdlFinger, bool create);
+    void setPaused(World& world, bool paused);
+    void refreshScreenSize(input::InputSystem& input);
+    void closeControllers();
+
+    SDL_Window* window_;
+    bool controllersReady_ = false;
+    bool paused_ = false;
+    bool cursorLockApplied_ = false;
+    std::map<std::int64_t, int> fingers_;                // SDL finger id -> our finger id
+    std::map<std::int32_t, _SDL_GameController*> pads_;  // joystick instance id -> controller
+};
+
+}  // namespace engine::platform
