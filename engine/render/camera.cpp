@@ -53,7 +53,9 @@ float Camera::worldToScreenDepth(Vec3 world) const {
 
 Ray Camera::screenPointToRay(Vec2 screen) const {
     const Vec2 size = screenSize();
-    const Vec2 ndc = Vec2{size.x > 0 ? screen.x / size.x : 0.5f, size.y > 0 ? screen.y / size.y : 0.5f} * 2.0f - 1.0f;
+    const Vec2 ndc =
+        Vec2{size.x > 0 ? screen.x / size.x : 0.5f, size.y > 0 ? screen.y / size.y : 0.5f} * 2.0f -
+        1.0f;
     const Mat4 inverse = glm::inverse(viewProjection());
     Vec4 nearPoint = inverse * Vec4{ndc, -1, 1};
     Vec4 farPoint = inverse * Vec4{ndc, 1, 1};

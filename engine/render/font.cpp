@@ -16,9 +16,7 @@ constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans
 constexpr const char* kDejaVuSansBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 // Printable ASCII and the printable part of Latin-1.
-constexpr struct {
-    int first, count;
-} kRanges[] = {{32, 95}, {160, 96}};
+constexpr struct { int first, count; } kRanges[] = {{32, 95}, {160, 96}};
 
 // Decodes one UTF-8 sequence at `i`, advancing it; malformed input yields U+FFFD.
 char32_t decodeUtf8(std::string_view s, std::size_t& i) {
@@ -63,7 +61,8 @@ std::shared_ptr<const Font> Font::load(const std::filesystem::path& ttf, float b
     std::ifstream in(ttf, std::ios::binary);
     std::vector<unsigned char> data{std::istreambuf_iterator<char>(in), {}};
     stbtt_fontinfo info;
-    if (data.empty() || !stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0))) {
+    if (data.empty() ||
+        !stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0))) {
         log::error(where + ": cannot be read as a TrueType font; its text will not show");
         return emptyFont(ttf.stem().string());
     }
@@ -104,6 +103,7 @@ std::shared_ptr<const Font> Font::load(const std::filesystem::path& ttf, float b
     stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
     font->ascent = ascent * scale / bakePixels;
     font->descent = -descent * scale / bakePixels;
+    font->emSize = scale / stbtt_ScaleForMappingEmToPixels(&info, bakePixels);
 
     for (int r = 0; r < kRangeCount; ++r)
         for (int i = 0; i < kRanges[r].count; ++i) {
@@ -116,7 +116,10 @@ std::shared_ptr<const Font> Font::load(const std::filesystem::path& ttf, float b
             g.boxMin = Vec2{q.x0, -q.y1} / bakePixels;  // stb's y runs down from the baseline
             g.boxMax = Vec2{q.x1, -q.y0} / bakePixels;
             g.advance = x / bakePixels;
-            font->glyphs.emplace(static_cast<char32_t>(kRanges[r].first + i), g);
+            const int codepoint = kRanges[r].first + i;
+            if (stbtt_IsGlyphEmpty(&info, stbtt_FindGlyphIndex(&info, codepoint)))
+                g.boxMin = g.boxMax = Vec2{0};  // spaces: advance only, nothing to draw
+            font->glyphs.emplace(static_cast<char32_t>(codepoint), g);
         }
 
     // White texels with the coverage as alpha; atlas row 0 is stb's top row, so its t maps to v.

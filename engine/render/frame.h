@@ -32,8 +32,8 @@ struct MeshDraw {
 
 struct TextDraw {
     FontRef font;
-    std::vector<GlyphQuad> quads;  // em units
-    Mat4 model{1};                 // em units to world (includes the line height)
+    std::vector<GlyphQuad> quads;  // line units
+    Mat4 model{1};                 // line units to world (includes the line height)
     Color color;
     float distance = 0;
 };
@@ -47,7 +47,7 @@ struct ShadowDraw {
 };
 
 // A textured, tinted rectangle in screen pixels (origin bottom-left, y up), drawn in list order
-// over the scene.
+// over the scene. uvMin is sampled at the min (lower-left) corner, uvMax at the max corner.
 struct ScreenQuad {
     Vec2 min{0}, max{0};
     Vec2 uvMin{0}, uvMax{1};
@@ -66,8 +66,8 @@ struct Frame {
     std::vector<MeshDraw> opaque;       // front to back
     std::vector<MeshDraw> transparent;  // back to front
     std::vector<ShadowDraw> shadows;
-    std::vector<TextDraw> texts;        // back to front
-    std::vector<ScreenQuad> screen;     // in draw order
+    std::vector<TextDraw> texts;     // back to front
+    std::vector<ScreenQuad> screen;  // in draw order
 
     std::size_t drawCount() const {
         return opaque.size() + transparent.size() + shadows.size() + texts.size() + screen.size();

@@ -14,8 +14,8 @@ constexpr float kPi = std::numbers::pi_v<float>;
 void orientTriangles(Mesh& mesh) {
     for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
         const std::uint32_t a = mesh.indices[t], b = mesh.indices[t + 1], c = mesh.indices[t + 2];
-        const Vec3 face = glm::cross(mesh.vertices[b] - mesh.vertices[a],
-                                     mesh.vertices[c] - mesh.vertices[a]);
+        const Vec3 face =
+            glm::cross(mesh.vertices[b] - mesh.vertices[a], mesh.vertices[c] - mesh.vertices[a]);
         if (glm::dot(face, mesh.normals[a] + mesh.normals[b] + mesh.normals[c]) < 0)
             std::swap(mesh.indices[t + 1], mesh.indices[t + 2]);
     }
@@ -51,8 +51,8 @@ void addLattice(Mesh& mesh, int columns, int rows, Position position, Normal nor
     const auto stride = static_cast<std::uint32_t>(columns + 1);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
-            const std::uint32_t i = base + static_cast<std::uint32_t>(r) * stride +
-                                    static_cast<std::uint32_t>(c);
+            const std::uint32_t i =
+                base + static_cast<std::uint32_t>(r) * stride + static_cast<std::uint32_t>(c);
             mesh.indices.insert(mesh.indices.end(),
                                 {i, i + stride, i + 1, i + 1, i + stride, i + stride + 1});
         }
@@ -117,7 +117,9 @@ MeshRef Mesh::box(Vec3 size) {
     for (const auto& f : faces)
         addLattice(
             *mesh, 1, 1,
-            [&](float u, float v) { return (f.normal + f.u * (u * 2 - 1) + f.v * (v * 2 - 1)) * h; },
+            [&](float u, float v) {
+                return (f.normal + f.u * (u * 2 - 1) + f.v * (v * 2 - 1)) * h;
+            },
             [&](float, float) { return f.normal; });
     orientTriangles(*mesh);
     return mesh;
@@ -130,7 +132,8 @@ MeshRef Mesh::sphere(float radius, int segments, int rings) {
     rings = std::max(rings, 2);
     auto direction = [](float u, float v) {
         const float theta = u * 2 * kPi, phi = v * kPi;  // phi 0 at the bottom pole
-        return Vec3{std::sin(phi) * std::sin(theta), -std::cos(phi), std::sin(phi) * std::cos(theta)};
+        return Vec3{std::sin(phi) * std::sin(theta), -std::cos(phi),
+                    std::sin(phi) * std::cos(theta)};
     };
     addLattice(
         *mesh, segments, rings, [&](float u, float v) { return direction(u, v) * radius; },
@@ -161,7 +164,8 @@ MeshRef Mesh::capsule(float radius, float height, int direction, int segments, i
             offset = half;
         }
         const float theta = u * 2 * kPi;
-        const Vec3 n{std::sin(phi) * std::sin(theta), -std::cos(phi), std::sin(phi) * std::cos(theta)};
+        const Vec3 n{std::sin(phi) * std::sin(theta), -std::cos(phi),
+                     std::sin(phi) * std::cos(theta)};
         if (wantNormal) return n;
         return n * radius + Vec3{0, offset, 0};
     };
@@ -187,8 +191,12 @@ MeshRef Mesh::grid(int columns, int rows, float width, float depth) {
     rows = std::max(rows, 1);
     addLattice(
         *mesh, columns, rows,
-        [&](float u, float v) { return Vec3{(u - 0.5f) * width, 0, (v - 0.5f) * depth}; },
-        [](float, float) { return Vec3{0, 1, 0}; });
+        [&](float u, float v) {
+            return Vec3{(u - 0.5f) * width, 0, (v - 0.5f) * depth};
+        },
+        [](float, float) {
+            return Vec3{0, 1, 0};
+        });
     orientTriangles(*mesh);
     return mesh;
 }
@@ -198,8 +206,12 @@ MeshRef Mesh::quad(float width, float height) {
     mesh->name = "quad";
     addLattice(
         *mesh, 1, 1,
-        [&](float u, float v) { return Vec3{(u - 0.5f) * width, (v - 0.5f) * height, 0}; },
-        [](float, float) { return Vec3{0, 0, -1}; });
+        [&](float u, float v) {
+            return Vec3{(u - 0.5f) * width, (v - 0.5f) * height, 0};
+        },
+        [](float, float) {
+            return Vec3{0, 0, -1};
+        });
     orientTriangles(*mesh);
     return mesh;
 }

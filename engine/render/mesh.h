@@ -16,8 +16,8 @@ using MeshRef = std::shared_ptr<Mesh>;
 struct Mesh {
     std::string name;
     std::vector<Vec3> vertices;
-    std::vector<Vec3> normals;  // one per vertex, or empty (then computed on upload)
-    std::vector<Vec2> uvs;      // one per vertex, or empty (then all zero)
+    std::vector<Vec3> normals;           // one per vertex, or empty (then computed on upload)
+    std::vector<Vec2> uvs;               // one per vertex, or empty (then all zero)
     std::vector<std::uint32_t> indices;  // three per triangle
     // Frequently rewritten (deforming ground): the backend streams it instead of keeping a
     // static buffer.
@@ -53,7 +53,7 @@ struct Mesh {
     // A single quad in the xy plane facing -z (towards a camera that looks along +z).
     static MeshRef quad(float width = 1, float height = 1);
 
-private:
+  private:
     std::uint64_t version_ = 1;
 };
 

@@ -45,24 +45,25 @@ RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend)
 
 RenderSystem::~RenderSystem() = default;
 
-void RenderSystem::refreshScreenSize() {
-    if (!surface_.size) return;
-    const Vec2 size = surface_.size();
-    if (size.x > 0 && size.y > 0) screenSize_ = size;
+Vec2 RenderSystem::screenSize() const {
+    if (surface_.size) {
+        const Vec2 size = surface_.size();
+        if (size.x > 0 && size.y > 0) screenSize_ = size;  // a minimised window keeps the last
+    }
+    return screenSize_;
 }
 
 Frame RenderSystem::collect(World& world) {
     Frame frame;
-    frame.screenSize = screenSize_;
+    frame.screenSize = screenSize();
     frame.environment = environment_;
 
     Camera* camera = Camera::main(world);
     if (camera) {
         frame.hasCamera = true;
         frame.view = camera->viewMatrix();
-        frame.projection = camera->projectionMatrix(frame.screenSize.y > 0
-                                                        ? frame.screenSize.x / frame.screenSize.y
-                                                        : 1.0f);
+        frame.projection = camera->projectionMatrix(
+            frame.screenSize.y > 0 ? frame.screenSize.x / frame.screenSize.y : 1.0f);
         frame.cameraPosition = camera->transform().position();
         frame.background = camera->background;
     }
@@ -94,10 +95,12 @@ Frame RenderSystem::collect(World& world) {
                 const float height = std::max(lo.y - point.y, 0.0f);
                 const float fade = 1.0f - std::clamp(height / (radius * 4 + 1), 0.0f, 1.0f);
                 if (fade > 0 && radius > 0)
-                    frame.shadows.push_back({point, normal, radius * (1 + height * 0.1f), 0.55f * fade});
+                    frame.shadows.push_back(
+                        {point, normal, radius * (1 + height * 0.1f), 0.55f * fade});
             }
         }
-        (draw.material->transparent() ? frame.transparent : frame.opaque).push_back(std::move(draw));
+        (draw.material->transparent() ? frame.transparent : frame.opaque)
+            .push_back(std::move(draw));
     }
 
     for (TextMesh* text : world.findObjectsOfType<TextMesh>()) {
@@ -108,8 +111,8 @@ Frame RenderSystem::collect(World& world) {
         if (draw.quads.empty()) continue;
         const Transform& t = text->transform();
         const Vec3 position = t.position();
-        const Quat rotation = text->billboard && camera ? math::lookRotation(position - eye)
-                                                        : t.rotation();
+        const Quat rotation =
+            text->billboard && camera ? math::lookRotation(position - eye) : t.rotation();
         draw.model = glm::translate(Mat4{1}, position) * glm::mat4_cast(rotation) *
                      glm::scale(Mat4{1}, t.lossyScale() * text->lineHeight());
         draw.color = text->color;
@@ -129,14 +132,14 @@ Frame RenderSystem::collect(World& world) {
 }
 
 void RenderSystem::render(World& world) {
-    refreshScreenSize();
     ++framesRendered_;
     // The null backend would throw the frame away: skip gathering it (headless runs).
     if (dynamic_cast<NullBackend*>(backend_.get())) {
         backend_->draw(lastFrame_);
         if (!pendingScreenshots_.empty()) {
             for (const auto& path : pendingScreenshots_)
-                log::error("Screenshot '" + path.string() + "': the null renderer draws no picture");
+                log::error("Screenshot '" + path.string() +
+                           "': the null renderer draws no picture");
             pendingScreenshots_.clear();
         }
         return;
@@ -158,7 +161,6 @@ void RenderSystem::render(World& world) {
 }
 
 std::optional<Image> RenderSystem::capture(World& world) {
-    refreshScreenSize();
     backend_->draw(collect(world));
     return backend_->readPixels();
 }

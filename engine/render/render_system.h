@@ -19,7 +19,7 @@
 namespace engine::render {
 
 class RenderBackend {
-public:
+  public:
     virtual ~RenderBackend() = default;
     virtual std::string_view name() const = 0;
     virtual void draw(const Frame& frame) = 0;
@@ -28,13 +28,13 @@ public:
 };
 
 class NullBackend final : public RenderBackend {
-public:
+  public:
     std::string_view name() const override { return "null"; }
     void draw(const Frame&) override { ++frames_; }
     std::optional<Image> readPixels() override { return std::nullopt; }
     int frames() const { return frames_; }
 
-private:
+  private:
     int frames_ = 0;
 };
 
@@ -48,7 +48,7 @@ struct RenderSurface {
 using GroundProbe = std::function<bool(Vec3 from, Vec3& point, Vec3& normal)>;
 
 class RenderSystem : public System {
-public:
+  public:
     using Collector = std::function<void(World&, Frame&)>;
 
     explicit RenderSystem(std::unique_ptr<RenderBackend> backend = nullptr);  // null: NullBackend
@@ -62,7 +62,8 @@ public:
     void setSurface(RenderSurface surface) { surface_ = std::move(surface); }
     // Screen size used when there is no surface (headless runs, tests).
     void setScreenSize(Vec2 pixels) { screenSize_ = pixels; }
-    Vec2 screenSize() const { return screenSize_; }
+    // The surface's current drawable size, or the size set above without a surface.
+    Vec2 screenSize() const;
 
     // Adds drawing beyond the scene's own renderers, run after them every frame (UI canvases).
     void addCollector(Collector collector) { collectors_.push_back(std::move(collector)); }
@@ -81,13 +82,11 @@ public:
     const Frame& lastFrame() const { return lastFrame_; }
     int framesRendered() const { return framesRendered_; }
 
-private:
-    void refreshScreenSize();
-
+  private:
     std::unique_ptr<RenderBackend> backend_;
     Environment environment_;
     RenderSurface surface_;
-    Vec2 screenSize_{1920, 1080};
+    mutable Vec2 screenSize_{1920, 1080};
     std::vector<Collector> collectors_;
     GroundProbe groundProbe_;
     std::vector<std::filesystem::path> pendingScreenshots_;

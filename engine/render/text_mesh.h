@@ -10,10 +10,10 @@
 namespace engine::render {
 
 class TextMesh : public Component {
-public:
+  public:
     std::string text;
-    FontRef font;          // null: defaultFont()
-    float fontSize = 1;    // a line is fontSize * characterSize world units high
+    FontRef font;        // null: defaultFont()
+    float fontSize = 1;  // a line is fontSize * characterSize world units high
     float characterSize = 0.1f;
     TextAlignment alignment = TextAlignment::MiddleCenter;
     Color color{1, 1, 1, 1};

@@ -35,10 +35,11 @@ struct Texture {
                               Color b = {0.62f, 0.62f, 0.62f, 1});
     // Chevrons pointing along +u on a background, tiling seamlessly in u; scroll it with the
     // material's texture offset.
-    static TextureRef arrowStrip(int width = 256, int height = 64, Color arrow = {1, 0.85f, 0.1f, 1},
+    static TextureRef arrowStrip(int width = 256, int height = 64,
+                                 Color arrow = {1, 0.85f, 0.1f, 1},
                                  Color background = {0.15f, 0.15f, 0.18f, 1});
 
-private:
+  private:
     std::uint64_t version_ = 1;
 };
 

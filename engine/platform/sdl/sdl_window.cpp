@@ -29,7 +29,9 @@ void requestGles3() {
 
 }  // namespace
 
-bool displayAvailable() { return envSet("DISPLAY") || envSet("WAYLAND_DISPLAY"); }
+bool displayAvailable() {
+    return envSet("DISPLAY") || envSet("WAYLAND_DISPLAY");
+}
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options) {
     const bool offscreen = options.mode == WindowMode::Offscreen ||
@@ -48,9 +50,9 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (!offscreen && options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (offscreen) flags |= SDL_WINDOW_HIDDEN;
-    window->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                       SDL_WINDOWPOS_CENTERED, std::max(options.width, 1),
-                                       std::max(options.height, 1), flags);
+    window->window_ =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         std::max(options.width, 1), std::max(options.height, 1), flags);
     if (!window->window_) {
         log::error(std::string("Window: cannot be created: ") + SDL_GetError());
         return nullptr;
@@ -75,7 +77,9 @@ SdlWindow::~SdlWindow() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void SdlWindow::swap() { SDL_GL_SwapWindow(window_); }
+void SdlWindow::swap() {
+    SDL_GL_SwapWindow(window_);
+}
 
 Vec2 SdlWindow::size() const {
     int w = 0, h = 0;

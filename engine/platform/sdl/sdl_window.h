@@ -12,7 +12,7 @@ struct SDL_Window;
 namespace engine::platform {
 
 enum class WindowMode {
-    Auto,       // a window when a display exists, offscreen otherwise
+    Auto,  // a window when a display exists, offscreen otherwise
     Windowed,
     Offscreen,
 };
@@ -27,7 +27,7 @@ struct WindowOptions {
 };
 
 class SdlWindow {
-public:
+  public:
     // Opens the window and makes its context current; null (with an error logged) on failure.
     static std::unique_ptr<SdlWindow> open(const WindowOptions& options);
     ~SdlWindow();
@@ -44,7 +44,7 @@ public:
     render::RenderSurface surface();
     SDL_Window* handle() const { return window_; }
 
-private:
+  private:
     SdlWindow() = default;
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;  // SDL_GLContext

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "engine/render/mesh.h"
+
+namespace {
+
+using engine::Vec3;
+using engine::render::Mesh;
+using engine::render::MeshRef;
+
+void expectNear(Vec3 actual, Vec3 expected, const std::string& what) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
+    EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
+}
+
+TEST(Mesh, FactoryTrianglesWindOutwardWithMatchingNormals) {
+    // Outward means away from the shape's core: its centre, or its axis for a capsule.
+    auto awayFromCentre = [](Vec3 p) { return p; };
+    auto awayFromAxis = [](int axis, float half) {
+        return [=](Vec3 p) {
+            Vec3 core{0};
+            core[axis] = glm::clamp(p[axis], -half, half);
+            return p - core;
+        };
+    };
+    const struct {
+        std::string name;
+        MeshRef mesh;
+        std::function<Vec3(Vec3)> outward;
+    } cases[] = {
+        {"box", Mesh::box({1, 2, 3}), awayFromCentre},
+        {"sphere", Mesh::sphere(0.5f, 12, 8), awayFromCentre},
+        {"capsule y", Mesh::capsule(0.5f, 2, 1), awayFromAxis(1, 0.5f)},
+        {"capsule x", Mesh::capsule(0.5f, 2, 0), awayFromAxis(0, 0.5f)},
+        {"capsule z", Mesh::capsule(0.5f, 2, 2), awayFromAxis(2, 0.5f)},
+        {"grid", Mesh::grid(3, 2, 4, 4),
+         [](Vec3) {
+             return Vec3{0, 1, 0};
+         }},
+        {"quad", Mesh::quad(),
+         [](Vec3) {
+             return Vec3{0, 0, -1};
+         }},
+    };
+    for (const auto& c : cases) {
+        const Mesh& m = *c.mesh;
+        ASSERT_TRUE(m.valid()) << c.name;
+        ASSERT_GT(m.triangleCount(), 0u) << c.name;
+        ASSERT_EQ(m.normals.size(), m.vertices.size()) << c.name;
+        for (std::size_t t = 0; t < m.indices.size(); t += 3) {
+            const Vec3 a = m.vertices[m.indices[t]], b = m.vertices[m.indices[t + 1]],
+                       d = m.vertices[m.indices[t + 2]];
+            const Vec3 face = glm::cross(b - a, d - a);
+            ASSERT_GT(glm::dot(face, c.outward((a + b + d) / 3.0f)), 0)
+                << c.name << " triangle " << t / 3;
+        }
+        for (std::size_t i = 0; i < m.vertices.size(); ++i)
+            ASSERT_GE(glm::dot(m.normals[i], c.outward(m.vertices[i])), -1e-4f) << c.name;
+    }
+}
+
+TEST(Mesh, RecalculatedNormalsMatchTheFactoryNormals) {
+    for (MeshRef mesh : {Mesh::box(), Mesh::grid(4, 4, 2, 2), Mesh::sphere(1, 16, 12)}) {
+        const auto expected = mesh->normals;
+        mesh->normals.clear();
+        mesh->recalculateNormals();
+        ASSERT_EQ(mesh->normals.size(), expected.size());
+        for (std::uint32_t i : mesh->indices)
+            // Sphere seams and poles are split vertices, so their face averages differ slightly.
+            ASSERT_GT(glm::dot(mesh->normals[i], expected[i]),
+                      mesh->name == "sphere" ? 0.9f : 0.9999f)
+                << mesh->name << " vertex " << i;
+    }
+}
+
+TEST(Mesh, RecalculateNormalsWeighsFacesByAreaAndSurvivesBadInput) {
+    // Two faces share the edge v0-v1: a large flat one facing +y and a small upright one facing +z.
+    Mesh mesh;
+    mesh.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 3}, {0, 1, 0}, {5, 5, 5}};
+    mesh.indices = {0, 2, 1,   // area 1.5, faces +y
+                    0, 1, 3,   // area 0.5, faces +z
+                    0, 1, 9};  // out of range: skipped
+    const auto before = mesh.version();
+    mesh.recalculateNormals();
+    EXPECT_GT(mesh.version(), before);
+    ASSERT_EQ(mesh.normals.size(), 5u);
+    expectNear(mesh.normals[2], {0, 1, 0}, "only on the flat face");
+    expectNear(mesh.normals[3], {0, 0, 1}, "only on the upright face");
+    expectNear(mesh.normals[0], glm::normalize(Vec3{0, 3, 1}), "shared, area-weighted");
+    expectNear(mesh.normals[4], {0, 1, 0}, "used by no face");
+    EXPECT_FALSE(mesh.valid());
+}
+
+TEST(Mesh, ValidityAndBounds) {
+    Mesh mesh = *Mesh::box({2, 4, 6});
+    EXPECT_TRUE(mesh.valid());
+    expectNear(mesh.boundsMin(), {-1, -2, -3}, "min");
+    expectNear(mesh.boundsMax(), {1, 2, 3}, "max");
+    mesh.uvs.pop_back();
+    EXPECT_FALSE(mesh.valid());
+    Mesh empty;
+    EXPECT_TRUE(empty.valid());
+    expectNear(empty.boundsMax(), {0, 0, 0}, "empty");
+}
+
+}  // namespace
