@@ -8,56 +8,15 @@
 
 namespace engine::input {
 
+// clang-format off
 enum class Key {
-    A,
-    B,
-    C,
-    D,
-    E,
-    F,
-    G,
-    H,
-    I,
-    J,
-    K,
-    L,
-    M,
-    N,
-    O,
-    P,
-    Q,
-    R,
-    S,
-    T,
-    U,
-    V,
-    W,
-    X,
-    Y,
-    Z,
-    Num0,
-    Num1,
-    Num2,
-    Num3,
-    Num4,
-    Num5,
-    Num6,
-    Num7,
-    Num8,
-    Num9,
-    Space,
-    LeftShift,
-    RightShift,
-    LeftCtrl,
-    Escape,
-    Enter,
-    Tab,
-    Up,
-    Down,
-    Left,
-    Right,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+    Space, LeftShift, RightShift, LeftCtrl, Escape, Enter, Tab,
+    Up, Down, Left, Right,
     Unknown
 };
+// clang-format on
 inline constexpr int kKeyCount = static_cast<int>(Key::Unknown) + 1;
 
 enum class GamepadButton { South, East, West, North, LeftShoulder, RightShoulder, Start, Back };
