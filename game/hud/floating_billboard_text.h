@@ -12,7 +12,7 @@
 namespace game {
 
 class FloatingBillboardText : public engine::Component {
-public:
+  public:
     static constexpr float MinimumDuration = 0.01f;
 
     // Starts the rise from the current local position; the first animation step runs inside this
@@ -28,7 +28,7 @@ public:
 
     void LateUpdate() override;
 
-private:
+  private:
     engine::Routine Animate();
     void CacheMainCamera();
 

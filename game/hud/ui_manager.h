@@ -15,10 +15,11 @@
 namespace game {
 
 class UIManager : public engine::Component {
-public:
+  public:
     // Settings.
-    engine::render::FontRef movementTextFont;  // unset: no text is ever spawned, the pool stays empty
-    std::string movementText = "MOVE";         // shown when a spawn request brings no text
+    // Without a font no text is ever spawned and the pool stays empty.
+    engine::render::FontRef movementTextFont;
+    std::string movementText = "MOVE";          // shown when a spawn request brings no text
     engine::Vec3 localSpawnOffset{0, 1.8f, 0};  // start point, in the target's local space
     float floatDuration = 0.8f;
     float floatHeight = 1.1f;
@@ -53,7 +54,7 @@ public:
     void Start() override;
     void Update() override;
 
-private:
+  private:
     float _targetFillAmount = 0;  // in [0, 1]
     float _fillVelocity = 0;      // smoothing state carried between frames
 };

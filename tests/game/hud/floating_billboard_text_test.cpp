@@ -46,16 +46,20 @@ TEST_F(FloatingTextTest, RisesAlongAnEaseOutWhileFadingLinearlyThenReturnsToTheP
     const Vec3 start{0, 1, 0};
     const Vec3 end{0.4f, 3, -0.8f};
     const Color color{1, 0.5f, 0.25f, 0.8f};
-    GameObject& text = Spawn(start, end, 1.0f, color, 0.25f);
+    // Spawned in a frame of 1/8 s, which counts towards the rise; then frames of 1/4 s.
+    GameObject& text = Spawn(start, end, 1.0f, color, 0.125f);
+    const Ref<GameObject> alive = &text;
 
     struct Expected {
         float eased, alpha;
     };
-    // t = 0, 0.25, 0.5, 0.75: eased = 1 - (1 - t)^2, alpha = 0.8 * (1 - t).
-    const std::vector<Expected> frames{{0, 0.8f}, {0.4375f, 0.6f}, {0.75f, 0.4f}, {0.9375f, 0.2f}};
+    // t = 0, 0.125, 0.375, 0.625, 0.875: eased = 1 - (1 - t)^2, alpha = 0.8 * (1 - t).
+    const std::vector<Expected> frames{
+        {0, 0.8f}, {0.234375f, 0.7f}, {0.609375f, 0.5f}, {0.859375f, 0.3f}, {0.984375f, 0.1f}};
     for (std::size_t i = 0; i < frames.size(); ++i) {
         SCOPED_TRACE(i);
         if (i > 0) hud.Frame(0.25f);
+        ASSERT_TRUE(alive);
         ExpectNear(text.transform().localPosition(), start + (end - start) * frames[i].eased);
         const Color shown = TextOf(text).color;
         EXPECT_NEAR(shown.a, frames[i].alpha, 1e-5f);
@@ -67,12 +71,25 @@ TEST_F(FloatingTextTest, RisesAlongAnEaseOutWhileFadingLinearlyThenReturnsToTheP
     }
 
     hud.Frame(0.25f);
+    ASSERT_TRUE(alive);
     EXPECT_EQ(text.transform().localPosition(), end);
     EXPECT_EQ(TextOf(text).color, (Color{1, 0.5f, 0.25f, 0}));
     EXPECT_FALSE(text.activeSelf());
     EXPECT_EQ(text.transform().parent(), pool.Root());
     EXPECT_EQ(pool.IdleCount(), 1u);
     EXPECT_FALSE(FloatingOf(text).IsAnimating());
+}
+
+TEST_F(FloatingTextTest, ANewInitializeReplacesTheRunningAnimation) {
+    pool.Initialize(TestFont(), 0, 2.5f, {});
+    GameObject& text = Spawn({0, 0, 0}, {0, 1, 0}, 0.1f, {1, 1, 1, 1}, 0.05f);
+    FloatingOf(text).Initialize(&TextOf(text), {0, 5, 0}, 1.0f);
+    hud.Frames(10, 0.05f);  // past the first animation's end
+    EXPECT_TRUE(text.activeSelf());
+    EXPECT_TRUE(FloatingOf(text).IsAnimating());
+    hud.Frames(20, 0.05f);
+    EXPECT_EQ(text.transform().localPosition(), Vec3(0, 5, 0));
+    EXPECT_EQ(pool.IdleCount(), 1u);
 }
 
 TEST_F(FloatingTextTest, DurationsBelowTheFloorLastOneFrame) {
@@ -142,9 +159,9 @@ TEST_F(FloatingTextTest, KeepsFacingTheCameraWhileItsParentTurns) {
     pool.Initialize(TestFont(), 0, 2.5f, {});
     target.transform().setPosition({2, 0, 5});
     target.addComponent<Spinner>();
-    const Vec3 cameraPosition{-3, 4, -6};
-    hud.AddMainCamera(cameraPosition);
     GameObject& text = Spawn({0.5f, 1.8f, 0.2f}, {0.5f, 3, 0.2f}, 2.0f, {1, 1, 1, 1}, 0.05f);
+    const Vec3 cameraPosition{-3, 4, -6};
+    hud.AddMainCamera(cameraPosition);  // after the spawn: found by the lazy lookup
     for (int frame = 0; frame < 5; ++frame) {
         SCOPED_TRACE(frame);
         hud.Frame(0.05f);

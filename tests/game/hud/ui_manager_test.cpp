@@ -115,7 +115,9 @@ TEST_F(UIManagerTest, ShowsTheLevelAndCompactProgressAndStartsTheBarAtItsFractio
     const std::vector<Case> cases{
         {"compact requirement",
          {{LevelData{1, 100, 1, 6}, LevelData{2, 100, 1, 6}, LevelData{3, 2000, 1, 6}}, 3, 750},
-         "Level 3", "750/2K", 0.375f},
+         "Level 3",
+         "750/2K",
+         0.375f},
         {"last level held full", {{LevelData{1, 100, 1, 6}}, 1, 100}, "Level 1", "100/100", 1.0f},
         {"no record", {{LevelData{1, 100, 1, 6}}, 9, 40}, "Level 9", "40/0", 0.0f},
         {"negative requirement", {{LevelData{1, -5, 1, 6}}, 1, 0}, "Level 1", "0/0", 0.0f},
@@ -140,6 +142,12 @@ TEST_F(UIManagerTest, TextsFollowAwardsInTheSameFrame) {
     hud.Frame(kFrame);
     EXPECT_EQ(levelText->text, "Level 2");
     EXPECT_EQ(progressText->text, "1K/1K");
+    EXPECT_FLOAT_EQ(ui->TargetFillAmount(), 1.0f);
+
+    // A catalogue edited at run time can leave more points than the level asks for.
+    manager->levels = {{LevelData{1, 100, 10, 6}, LevelData{2, 400, 20, 7}}};
+    hud.Frame(kFrame);
+    EXPECT_EQ(progressText->text, "1K/400");
     EXPECT_FLOAT_EQ(ui->TargetFillAmount(), 1.0f);
 }
 
@@ -168,8 +176,8 @@ TEST_F(UIManagerTest, TheBarSnapsOnlyWithinHalfAThousandthOfItsTarget) {
         float offset;
         bool lands;
     };
-    for (const Case c : {Case{0.0004f, true}, Case{-0.0004f, true}, Case{0.01f, false},
-                         Case{-0.01f, false}}) {
+    for (const Case c :
+         {Case{0.0004f, true}, Case{-0.0004f, true}, Case{0.01f, false}, Case{-0.01f, false}}) {
         SCOPED_TRACE(c.offset);
         Reset();
         StartWith(TwoLevels(50));
@@ -261,8 +269,12 @@ TEST_F(UIManagerTest, WithoutRandomRangesATextStartsAtTheOffsetAndEndsFloatHeigh
         u.floatHeight = 2.0f;
         u.floatDuration = 1.0f;
         u.textColor = {1, 0.8f, 0, 1};
+        u.movementTextPoolSize = 0;  // one text, made by the first spawn and then recycled
     });
     SetAllRandomRangesToZero();
+    // Changed after the pool was filled: every spawn applies the HUD's current look.
+    ui->textSize = 3.5f;
+    ui->movementTextFont = TestFont();
     GameObject& player = hud.world->createObject("Player");
     player.transform().setPosition({4, 0, 4});
     player.transform().setEulerAngles({0, 120, 0});
@@ -274,10 +286,11 @@ TEST_F(UIManagerTest, WithoutRandomRangesATextStartsAtTheOffsetAndEndsFloatHeigh
     GameObject& text = player.transform().children()[0]->gameObject();
     EXPECT_TRUE(text.activeSelf());
     EXPECT_EQ(text.transform().localPosition(), Vec3(0.1f, 1.5f, -0.2f));
+    EXPECT_EQ(text.transform().localScale(), Vec3(1, 1, 1));  // local values kept, not world
     auto& mesh = TextOf(text);
     EXPECT_EQ(mesh.text, "+10");
     EXPECT_EQ(mesh.font, ui->movementTextFont);
-    EXPECT_FLOAT_EQ(mesh.fontSize, 2.5f);
+    EXPECT_FLOAT_EQ(mesh.fontSize, 3.5f);
     EXPECT_EQ(mesh.alignment, engine::render::TextAlignment::MiddleCenter);
     EXPECT_EQ(mesh.color, ui->textColor);
     EXPECT_FALSE(mesh.raycastTarget);
@@ -292,6 +305,13 @@ TEST_F(UIManagerTest, WithoutRandomRangesATextStartsAtTheOffsetAndEndsFloatHeigh
     EXPECT_EQ(text.transform().localPosition(), Vec3(0.1f, 3.5f, -0.2f));
     EXPECT_FALSE(text.activeSelf());
     EXPECT_EQ(text.transform().parent(), MovementTextPool::Instance->Root());
+    EXPECT_EQ(mesh.color.a, 0.0f);
+
+    // The same object comes back for the next spawn, visible again.
+    ASSERT_TRUE(ui->SpawnMovementText(&player.transform(), "+20"));
+    EXPECT_EQ(&player.transform().children()[0]->gameObject(), &text);
+    EXPECT_EQ(mesh.color, ui->textColor);
+    EXPECT_EQ(mesh.text, "+20");
 }
 
 TEST_F(UIManagerTest, SpawnDrawsItsRandomNumbersInOrderOverClosedRanges) {
@@ -335,7 +355,8 @@ TEST_F(UIManagerTest, AnEmptyTextShowsTheDefaultMovementText) {
 
 TEST_F(UIManagerTest, SpawnIsRefusedWithoutTargetFontOrPoolAndDrawsNothing) {
     enum class Missing { Target, DestroyedTarget, Font, Pool };
-    for (Missing missing : {Missing::Target, Missing::DestroyedTarget, Missing::Font, Missing::Pool}) {
+    for (Missing missing :
+         {Missing::Target, Missing::DestroyedTarget, Missing::Font, Missing::Pool}) {
         SCOPED_TRACE(static_cast<int>(missing));
         Reset();
         StartWith(TwoLevels(0));
@@ -346,7 +367,8 @@ TEST_F(UIManagerTest, SpawnIsRefusedWithoutTargetFontOrPoolAndDrawsNothing) {
         if (missing == Missing::Font) ui->movementTextFont = nullptr;
         if (missing == Missing::Pool) hud.world->destroy(MovementTextPool::Instance->gameObject());
 
-        const std::size_t idle = MovementTextPool::Instance ? MovementTextPool::Instance->IdleCount() : 0;
+        const std::size_t idle =
+            MovementTextPool::Instance ? MovementTextPool::Instance->IdleCount() : 0;
         engine::Random before = hud.world->random();
         EXPECT_FALSE(ui->SpawnMovementText(target, "+10"));
         EXPECT_EQ(hud.world->random().range(0.0f, 1.0f), before.range(0.0f, 1.0f));
