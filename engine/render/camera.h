@@ -23,7 +23,7 @@ class Camera : public Component {
     float fieldOfView = 60;  // vertical, degrees
     float nearClip = 0.1f;
     float farClip = 500;
-    Color background{0.19f, 0.30f, 0.47f, 1};
+    Color background{0.55f, 0.70f, 0.86f, 1};  // a clear sky
 
     static Camera* main(World& world);
 

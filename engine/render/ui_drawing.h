@@ -3,6 +3,7 @@
 // hierarchy order (later siblings on top), as screen quads over the scene. Images draw their
 // colour and sprite (filled ones only their filled part); texts are laid out in their rectangle
 // by their alignment, without wrapping. Colours take the alpha of the canvas groups above them.
+// Canvases with a world camera draw like overlays: their layout is in screen pixels either way.
 #include "engine/core/world.h"
 #include "engine/render/frame.h"
 #include "engine/render/render_system.h"

@@ -34,22 +34,38 @@ bool displayAvailable() {
 }
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options) {
-    const bool offscreen = options.mode == WindowMode::Offscreen ||
-                           (options.mode == WindowMode::Auto && !displayAvailable());
-    // The offscreen driver renders through Mesa's EGL without any display server.
-    if (offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (options.mode == WindowMode::Offscreen) return openOn(options, true);
+    if (options.mode == WindowMode::Windowed) return openOn(options, false);
+    if (displayAvailable()) {
+        if (auto window = openOn(options, false)) return window;
+        log::warning("Window: the display cannot be used; rendering offscreen instead");
+    }
+    return openOn(options, true);
+}
+
+std::unique_ptr<SdlWindow> SdlWindow::openOn(const WindowOptions& options, bool offscreen) {
+    // The offscreen driver renders through Mesa's EGL without any display server; otherwise SDL
+    // picks the driver (or takes SDL_VIDEODRIVER from the environment).
+    if (offscreen)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    else
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         log::error(std::string("Window: SDL video could not start: ") + SDL_GetError());
         return nullptr;
     }
+    // From here on the window's destructor undoes whatever was set up.
     std::unique_ptr<SdlWindow> window(new SdlWindow());
-    window->offscreen_ = offscreen;
     window->driver_ = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    // SDL itself falls back to the offscreen driver when no display answers.
+    window->offscreen_ = window->driver_ == "offscreen";
+    if (!offscreen && window->offscreen_)
+        log::warning("Window: the display cannot be used; rendering offscreen instead");
 
     requestGles3();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (!offscreen && options.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    if (offscreen) flags |= SDL_WINDOW_HIDDEN;
+    if (!window->offscreen_ && options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (window->offscreen_) flags |= SDL_WINDOW_HIDDEN;
     window->window_ =
         SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          std::max(options.width, 1), std::max(options.height, 1), flags);
@@ -63,11 +79,15 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options) {
         return nullptr;
     }
     SDL_GL_MakeCurrent(window->window_, static_cast<SDL_GLContext>(window->context_));
-    // Vsync where the driver offers it; adaptive first, then plain.
-    if (options.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
-    if (!options.vsync) SDL_GL_SetSwapInterval(0);
-    log::info("Window: " + std::to_string(options.width) + "x" + std::to_string(options.height) +
-              " on the '" + window->driver_ + "' video driver" + (offscreen ? " (offscreen)" : ""));
+    // Vsync where the driver offers it: adaptive first, then plain.
+    if (!options.vsync)
+        SDL_GL_SetSwapInterval(0);
+    else if (SDL_GL_SetSwapInterval(-1) != 0)
+        SDL_GL_SetSwapInterval(1);
+    const Vec2 pixels = window->size();
+    log::info("Window: " + std::to_string(static_cast<int>(pixels.x)) + "x" +
+              std::to_string(static_cast<int>(pixels.y)) + " on the '" + window->driver_ +
+              "' video driver");
     return window;
 }
 

@@ -29,6 +29,7 @@ struct WindowOptions {
 class SdlWindow {
   public:
     // Opens the window and makes its context current; null (with an error logged) on failure.
+    // In Auto mode a display that cannot be used falls back to offscreen, with a warning.
     static std::unique_ptr<SdlWindow> open(const WindowOptions& options);
     ~SdlWindow();
     SdlWindow(const SdlWindow&) = delete;
@@ -46,6 +47,7 @@ class SdlWindow {
 
   private:
     SdlWindow() = default;
+    static std::unique_ptr<SdlWindow> openOn(const WindowOptions& options, bool offscreen);
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;  // SDL_GLContext
     bool offscreen_ = false;

@@ -6,6 +6,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/log.h"
 
@@ -191,6 +192,7 @@ struct GlBackend::State {
     TextureRef blob = makeBlobTexture();
     std::unordered_map<const Mesh*, MeshBuffers> meshes;
     std::unordered_map<const Texture*, TextureObject> textures;
+    std::unordered_set<const Texture*> reportedTextures;  // broken ones, reported once
     GLuint spriteVao = 0, spriteVbo = 0, spriteIbo = 0;
     std::size_t spriteVertexCapacity = 0, spriteQuadCapacity = 0;
     std::vector<SpriteVertex> spriteVertices;
@@ -225,7 +227,15 @@ GlBackend::State::~State() {
 }
 
 GLuint GlBackend::State::texture(const std::shared_ptr<const Texture>& source) {
-    if (!source || !source->valid()) return white;
+    if (!source) return white;
+    if (!source->valid()) {
+        if (reportedTextures.insert(source.get()).second)
+            log::warning("Texture '" + source->name + "' has " +
+                         std::to_string(source->pixels.size()) + " bytes for " +
+                         std::to_string(source->width) + "x" + std::to_string(source->height) +
+                         " pixels; drawn plain white");
+        return white;
+    }
     TextureObject& object = textures[source.get()];
     if (object.owner.lock() != source) {  // new, or a dead texture's slot reused
         if (object.id) glDeleteTextures(1, &object.id);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -22,6 +23,11 @@
 namespace {
 
 using namespace engine;
+
+// Pictures the tests write, kept under this build's folder for a look after a failure.
+std::filesystem::path outputDir() {
+    return std::filesystem::path(PACERUN_BINARY_DIR) / "test-output" / "render";
+}
 using namespace engine::render;
 
 constexpr int kWidth = 320, kHeight = 240;
@@ -102,7 +108,7 @@ TEST_F(GlRender, BoxesAndTextLandWhereTheCameraSeesThemInThePng) {
     text.fontSize = 10;  // one world unit per line
     text.color = {1, 1, 1, 1};
 
-    const auto path = std::filesystem::temp_directory_path() / "pacerun-render" / "scene.png";
+    const auto path = outputDir() / "scene.png";
     std::filesystem::remove(path);
     ASSERT_TRUE(renderer->screenshot(world, path));
     int w = 0, h = 0, n = 0;
@@ -216,7 +222,7 @@ TEST_F(GlRender, UiImagesDrawOverTheSceneAndFill) {
 
 TEST_F(GlRender, FramesPresentAndRequestedScreenshotsAreWritten) {
     add("box", Mesh::box(), {0, 0, 4}, {1, 0, 0, 1});
-    const auto path = std::filesystem::temp_directory_path() / "pacerun-render" / "requested.png";
+    const auto path = outputDir() / "requested.png";
     std::filesystem::remove(path);
     renderer->requestScreenshot(path);
     LogCapture log;
@@ -226,6 +232,26 @@ TEST_F(GlRender, FramesPresentAndRequestedScreenshotsAreWritten) {
     EXPECT_EQ(renderer->lastFrame().opaque.size(), 1u);
     EXPECT_EQ(renderer->screenSize(), Vec2(kWidth, kHeight));
     for (const auto& line : log.lines()) EXPECT_NE(line.level, LogLevel::Error) << line.text;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SdlWindow, AutoModeFallsBackToOffscreenWhenTheDisplayIsUnreachable) {
+    const char* saved = std::getenv("DISPLAY");
+    const std::string previous = saved ? saved : "";
+    setenv("DISPLAY", ":987", 1);  // nothing listens there
+    engine::LogCapture log;
+    auto window = engine::platform::SdlWindow::open({64, 48, "fallback"});
+    if (saved)
+        setenv("DISPLAY", previous.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->offscreen());
+    EXPECT_EQ(window->size(), engine::Vec2(64, 48));
+    EXPECT_EQ(log.countContaining("rendering offscreen instead"), 1);
 }
 
 }  // namespace

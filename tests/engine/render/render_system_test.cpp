@@ -17,6 +17,11 @@
 namespace {
 
 using namespace engine;
+
+// Pictures the tests write, kept under this build's folder for a look after a failure.
+std::filesystem::path outputDir() {
+    return std::filesystem::path(PACERUN_BINARY_DIR) / "test-output" / "render";
+}
 using namespace engine::render;
 
 class RenderScene : public ::testing::Test {
@@ -89,6 +94,24 @@ TEST_F(RenderScene, CollectGathersWhatIsVisible) {
     EXPECT_EQ(log.countContaining("of 'broken'"), 1) << "reported once, not every frame";
 }
 
+TEST_F(RenderScene, TextIsSizedByItsLineHeightAndBillboardsFaceTheCamera) {
+    GameObject& o = world.createObject("label");
+    o.transform().setPosition({3, 0, 4});
+    auto& text = o.addComponent<TextMesh>();
+    text.text = "+25";
+    text.fontSize = 2.5f;  // 0.25 units per line with the default character size
+    Frame frame = renderer.collect(world);
+    ASSERT_EQ(frame.texts.size(), 1u);
+    EXPECT_NEAR(glm::length(Vec3{frame.texts[0].model[0]}), 0.25f, 1e-5f);
+    EXPECT_NEAR(frame.texts[0].model[2].z, 0.25f, 1e-5f) << "unturned without billboard";
+
+    text.billboard = true;
+    frame = renderer.collect(world);
+    const Vec3 facing = glm::normalize(Vec3{frame.texts[0].model[2]});
+    const Vec3 away = glm::normalize(Vec3{3, 0, 4});  // from the camera to the text
+    EXPECT_NEAR(glm::dot(facing, away), 1, 1e-4f);
+}
+
 TEST_F(RenderScene, GroundProbeAndCollectorsAreUsed) {
     box("shadowed", {0, 3, 5}).castShadow = true;
     renderer.setGroundProbe([](Vec3 from, Vec3& point, Vec3& normal) {
@@ -138,12 +161,12 @@ TEST_F(RenderScene, ProjectionKeepsRightOnTheRightAndUpOnTop) {
 
 TEST_F(RenderScene, ScreenshotWithTheNullBackendFailsClearly) {
     LogCapture log;
-    EXPECT_FALSE(renderer.screenshot(world, std::filesystem::temp_directory_path() / "x.png"));
+    EXPECT_FALSE(renderer.screenshot(world, outputDir() / "x.png"));
     EXPECT_EQ(log.countContaining("null renderer draws no picture"), 1);
-    renderer.requestScreenshot("later.png");
+    renderer.requestScreenshot(outputDir() / "later.png");
     world.step(1.0f / 60);
-    EXPECT_EQ(log.countContaining("'later.png': the null renderer"), 1);
-    EXPECT_FALSE(std::filesystem::exists("later.png"));
+    EXPECT_EQ(log.countContaining("later.png': the null renderer"), 1);
+    EXPECT_FALSE(std::filesystem::exists(outputDir() / "later.png"));
 }
 
 TEST(Material, OwnCopiesSeparateSharedAssets) {
@@ -220,7 +243,7 @@ TEST(Font, Utf8AndMissingGlyphs) {
 }
 
 TEST(Png, WritesReadableFilesAndRefusesBadInput) {
-    const auto dir = std::filesystem::temp_directory_path() / "pacerun-render-png";
+    const auto dir = outputDir() / "png";
     std::filesystem::remove_all(dir);
     Image image{2, 1, {255, 0, 0, 255, 0, 0, 255, 255}};
     const auto path = dir / "nested" / "two.png";
