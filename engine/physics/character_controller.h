@@ -14,6 +14,10 @@
 
 namespace engine::physics {
 
+namespace detail {
+class Simulation;
+}
+
 class CharacterController : public Collider {
 public:
     float height = 2;  // end to end
@@ -35,9 +39,11 @@ public:
     detail::ShapeDesc shapeDesc() const override;
 
 private:
+    friend class detail::Simulation;
     unsigned flags_ = None;
     Vec3 velocity_{0};
     bool moving_ = false;  // inside move(), while hit reports run
+    bool warnedInactive_ = false;
 };
 
 }  // namespace engine::physics

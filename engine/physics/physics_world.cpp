@@ -4,18 +4,59 @@
 
 namespace engine::physics {
 
-PhysicsWorld::PhysicsWorld() : simulation_(std::make_unique<detail::Simulation>()) {}
+namespace {
+bool seesTriggers(const PhysicsWorld& physics, QueryTriggerInteraction triggers) {
+    switch (triggers) {
+        case QueryTriggerInteraction::Ignore: return false;
+        case QueryTriggerInteraction::Collide: return true;
+        case QueryTriggerInteraction::UseGlobal: break;
+    }
+    return physics.queriesHitTriggers;
+}
+}  // namespace
+
+PhysicsWorld::PhysicsWorld() : simulation_(std::make_unique<detail::Simulation>(*this)) {}
 PhysicsWorld::~PhysicsWorld() = default;
-bool PhysicsWorld::checkSphere(Vec3, float, LayerMask, QueryTriggerInteraction) const { return false; }
-std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3, float, LayerMask, QueryTriggerInteraction) const { return {}; }
-bool PhysicsWorld::raycast(Vec3, Vec3, float, LayerMask, RaycastHit*, QueryTriggerInteraction) const { return false; }
-bool PhysicsWorld::sphereCast(Vec3, float, Vec3, float, LayerMask, RaycastHit*, QueryTriggerInteraction) const { return false; }
-void PhysicsWorld::ignoreLayerCollision(int, int, bool) {}
-bool PhysicsWorld::getIgnoreLayerCollision(int, int) const { return false; }
-void PhysicsWorld::syncTransforms() {}
-std::size_t PhysicsWorld::colliderCount() const { return 0; }
-std::size_t PhysicsWorld::bodyCount() const { return 0; }
-std::size_t PhysicsWorld::jointCount() const { return 0; }
-void PhysicsWorld::fixedStep(World&, float) {}
+
+bool PhysicsWorld::checkSphere(Vec3 center, float radius, LayerMask mask,
+                               QueryTriggerInteraction triggers) const {
+    return !simulation_->overlapSphere(center, radius, mask, seesTriggers(*this, triggers), true)
+                .empty();
+}
+
+std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3 center, float radius, LayerMask mask,
+                                                   QueryTriggerInteraction triggers) const {
+    return simulation_->overlapSphere(center, radius, mask, seesTriggers(*this, triggers), false);
+}
+
+bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
+                           RaycastHit* hit, QueryTriggerInteraction triggers) const {
+    return simulation_->raycast(origin, direction, maxDistance, mask, seesTriggers(*this, triggers),
+                                hit);
+}
+
+bool PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
+                              LayerMask mask, RaycastHit* hit,
+                              QueryTriggerInteraction triggers) const {
+    return simulation_->sphereCast(origin, radius, direction, maxDistance, mask,
+                                   seesTriggers(*this, triggers), hit);
+}
+
+void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
+    simulation_->setLayersCollide(a, b, !ignore);
+}
+
+bool PhysicsWorld::getIgnoreLayerCollision(int a, int b) const {
+    return !simulation_->layersCollide(a, b);
+}
+
+void PhysicsWorld::syncTransforms() { simulation_->syncTransforms(); }
+std::size_t PhysicsWorld::colliderCount() const { return simulation_->colliderCount(); }
+std::size_t PhysicsWorld::bodyCount() const { return simulation_->bodyCount(); }
+std::size_t PhysicsWorld::jointCount() const { return simulation_->jointCount(); }
+
+void PhysicsWorld::fixedStep(World& world, float stepSeconds) {
+    simulation_->step(world, stepSeconds);
+}
 
 }  // namespace engine::physics

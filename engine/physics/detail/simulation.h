@@ -1,7 +1,198 @@
 #pragma once
+// The Bullet side of the physics module: one Simulation per PhysicsWorld. It owns the Bullet world
+// and keeps every registered collider, body and joint in step with its engine component.
+//
+// Every Bullet collision object's user pointer is the engine component it belongs to, and its
+// user index says which kind: a standalone collider (static collider, trigger or character
+// controller) or a body (whose compound children are its backend's `children`, in order).
+// Nothing is acted on inside Bullet callbacks: contacts are gathered after each step and handed
+// to the receivers only once Bullet is idle.
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/physics/character_controller.h"
+#include "engine/physics/character_joint.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/layers.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/types.h"
+
+namespace engine::physics {
+class PhysicsWorld;
+}
+
 namespace engine::physics::detail {
-struct ColliderBackend {};
-struct BodyBackend {};
-struct JointBackend {};
-class Simulation {};
+
+class Simulation;
+
+enum ObjectKind : int { kStandaloneCollider = 1, kBodyCompound = 2 };
+
+struct ColliderBackend {
+    Simulation* sim = nullptr;                 // set while registered
+    std::unique_ptr<btCollisionShape> shape;   // the collider's own, scaled shape
+    std::unique_ptr<btCollisionObject> object; // standalone: static collider, trigger, controller
+    Rigidbody* body = nullptr;                 // the compound it is a child of, if any
+    // What the shape and pose were built from, to notice changes.
+    ShapeDesc desc;
+    Vec3 scale{1};
+    int gridVersion = -1;
+    bool trigger = false;
+    Vec3 position{0};
+    Quat rotation{1, 0, 0, 0};
+    btTransform localInBody = btTransform::getIdentity();  // child pose relative to the body
+    std::vector<float> gridSamples;            // heightfield data, kept alive for Bullet
+    float gridMid = 0;                         // heightfield origin sits mid-way up its range
+    bool warnedUnsupported = false;
+};
+
+struct BodyBackend {
+    Simulation* sim = nullptr;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<Collider*> children;           // compound child i is children[i]
+    btTransform principal = btTransform::getIdentity();  // centre of mass frame in object space
+    btVector3 unitInertia{0.1f, 0.1f, 0.1f};   // local inertia for a mass of 1
+    Vec3 writtenPosition{0};                    // the pose last written to (or read from) the
+    Quat writtenRotation{1, 0, 0, 0};           // transform, to notice teleports
+    float appliedMass = -1, appliedDrag = -1, appliedAngularDrag = -1;
+    bool appliedGravity = true;
+    Vec3 appliedGravityVector{0};
+    bool needsRebuild = false;
+    Vec3 velocityBeforeStep{0};
+};
+
+struct JointBackend {
+    Simulation* sim = nullptr;
+    std::unique_ptr<btTypedConstraint> constraint;
+    Rigidbody* own = nullptr;
+    Rigidbody* connected = nullptr;
+};
+
+// A pair of component ids in a fixed order, the key of the contact books.
+using PairKey = std::pair<std::uint64_t, std::uint64_t>;
+
+struct ContactRecord {
+    Ref<Collider> a, b;
+    std::vector<ContactPoint> points;  // normals point from b towards a
+};
+
+class Simulation {
+public:
+    explicit Simulation(PhysicsWorld& owner);
+    ~Simulation();
+
+    // --- registration (component lifecycle)
+    void addCollider(Collider& collider);
+    void removeCollider(Collider& collider);
+    void addBody(Rigidbody& body);
+    void removeBody(Rigidbody& body);
+    void addJoint(CharacterJoint& joint);
+    void removeJoint(CharacterJoint& joint);
+    void kinematicChanged(Rigidbody& body);
+
+    // --- the step
+    void syncTransforms();
+    void step(World& world, float seconds);
+
+    // --- queries
+    std::vector<Collider*> overlapSphere(Vec3 center, float radius, LayerMask mask,
+                                         bool hitTriggers, bool firstOnly) const;
+    bool raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask, bool hitTriggers,
+                 RaycastHit* hit) const;
+    bool sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, LayerMask mask,
+                    bool hitTriggers, RaycastHit* hit) const;
+
+    // --- character controllers
+    unsigned moveController(CharacterController& controller, Vec3 motion);
+
+    // --- layers
+    void setLayersCollide(int a, int b, bool collide);
+    bool layersCollide(int a, int b) const;
+
+    // --- helpers shared by the internals
+    static bool takesPart(const Component* component);
+    static Collider* colliderOf(const btCollisionObject* object, int childIndex);
+    static Rigidbody* bodyOf(const btCollisionObject* object);
+    static int layerOf(const btCollisionObject* object);
+    static bool isTriggerObject(const btCollisionObject* object);
+    static bool isControllerObject(const btCollisionObject* object);
+    bool isDynamicBody(const btCollisionObject* object) const;
+    bool movesByItself(const btCollisionObject* object) const;
+    // Whether Bullet should run the narrow phase (and so the solver) for this pair now.
+    bool wantsNarrowphase(const btCollisionObject* a, const btCollisionObject* b) const;
+    // Whether a controller should ever see this object (not itself, not its own hierarchy).
+    static bool controllerIgnores(const CharacterController& controller,
+                                  const btCollisionObject* object);
+
+    btDiscreteDynamicsWorld& world() const { return *world_; }
+    PhysicsWorld& owner() const { return owner_; }
+    std::size_t colliderCount() const { return colliders_.size(); }
+    std::size_t bodyCount() const { return bodies_.size(); }
+    std::size_t jointCount() const;
+
+private:
+    class Dispatcher;
+    class PairFilter;
+
+    // shapes and poses
+    bool buildShape(Collider& collider);
+    void placeStandalone(Collider& collider);
+    void syncStandalone(Collider& collider);
+    bool colliderShapeChanged(const Collider& collider) const;
+    void attachToBody(Collider& collider, Rigidbody& body);
+    void makeStandalone(Collider& collider);
+    void detachCollider(Collider& collider);
+    Rigidbody* registeredBodyFor(const Collider& collider) const;
+    void rebuildBody(Rigidbody& body);
+    bool bodyChildrenChanged(Rigidbody& body);
+    void applyBodySettings(Rigidbody& body, float stepSeconds);
+    void syncBodyFromTransform(Rigidbody& body);
+    void writeBodiesToTransforms();
+    btTransform objectPoseToBody(const Rigidbody& body) const;
+
+    // joints
+    void formJoints();
+    void breakJointsOf(const Rigidbody& body);
+    void breakJoint(CharacterJoint& joint);
+
+    // contacts (contacts.cpp)
+    void gatherContacts(std::map<PairKey, ContactRecord>& collisions,
+                        std::map<PairKey, ContactRecord>& triggers) const;
+    void gatherControllerContacts(CharacterController& controller,
+                                  std::map<PairKey, ContactRecord>& collisions) const;
+    void dispatchContacts(World& world, std::map<PairKey, ContactRecord> collisions,
+                          std::map<PairKey, ContactRecord> triggers);
+    Vec3 velocityOf(const Collider* collider) const;
+
+    PhysicsWorld& owner_;
+    std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
+    std::unique_ptr<Dispatcher> dispatcher_;
+    std::unique_ptr<btDbvtBroadphase> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::unique_ptr<btGhostPairCallback> ghostPairs_;
+    std::unique_ptr<PairFilter> pairFilter_;
+
+    std::vector<Collider*> colliders_;
+    std::vector<Rigidbody*> bodies_;
+    std::vector<CharacterJoint*> joints_;
+    std::array<LayerMask, kLayerCount> layerMatrix_;
+    float lastStepSeconds_ = 0.02f;
+
+    // contacts of the last step, by pair
+    std::map<PairKey, ContactRecord> collisions_;
+    std::map<PairKey, ContactRecord> triggers_;
+    bool dispatching_ = false;
+};
+
+std::uint64_t keyOf(const Object& object);
+PairKey pairKey(const Collider& a, const Collider& b);
+
 }  // namespace engine::physics::detail

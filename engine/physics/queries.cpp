@@ -1,0 +1,169 @@
+// Scene queries: sphere overlaps, rays and sphere sweeps, filtered by layer mask and triggers.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/physics/detail/bullet_math.h"
+#include "engine/physics/detail/simulation.h"
+
+namespace engine::physics::detail {
+
+namespace {
+
+constexpr float kMaxQueryDistance = 1e5f;
+
+// Whether a query with this mask and trigger switch may see the collider.
+bool visible(const Collider* c, LayerMask mask, bool hitTriggers) {
+    if (!c || !Simulation::takesPart(c)) return false;
+    if (c->isTrigger && !hitTriggers) return false;
+    return (mask & layerBit(c->gameObject().layer())) != 0;
+}
+
+// Broadphase test: bodies are checked part by part later, standalone colliders here.
+bool mayBeVisible(const btCollisionObject* o, LayerMask mask, bool hitTriggers) {
+    if (!o->getUserPointer()) return false;
+    if (o->getUserIndex() == kBodyCompound)
+        return Simulation::takesPart(static_cast<Component*>(o->getUserPointer()));
+    return visible(Simulation::colliderOf(o, -1), mask, hitTriggers);
+}
+
+int childOf(const btCollisionWorld::LocalShapeInfo* info) {
+    return info && info->m_shapePart == -1 ? info->m_triangleIndex : -1;
+}
+
+struct OverlapCallback : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* probe = nullptr;
+    LayerMask mask = 0;
+    bool hitTriggers = true;
+    std::vector<Collider*> found;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return o != probe && mayBeVisible(o, mask, hitTriggers);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper* w1, int, int) override {
+        if (cp.getDistance() > 0) return 0;  // the shapes' boxes meet, the shapes do not
+        const btCollisionObjectWrapper* other = w0->getCollisionObject() == probe ? w1 : w0;
+        const btCollisionObjectWrapper* w = other;
+        while (w->m_parent && w->m_parent->m_parent) w = w->m_parent;
+        Collider* c = Simulation::colliderOf(other->getCollisionObject(), w->m_parent ? w->m_index : -1);
+        if (visible(c, mask, hitTriggers) && std::find(found.begin(), found.end(), c) == found.end())
+            found.push_back(c);
+        return 0;
+    }
+};
+
+struct RayCallback : btCollisionWorld::RayResultCallback {
+    LayerMask mask = 0;
+    bool hitTriggers = true;
+    Collider* collider = nullptr;
+    btVector3 normal;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return mayBeVisible(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask,
+                            hitTriggers);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        Collider* c = Simulation::colliderOf(r.m_collisionObject, childOf(r.m_localShapeInfo));
+        if (!visible(c, mask, hitTriggers)) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        collider = c;
+        normal = normalInWorld ? r.m_hitNormalLocal
+                               : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        return r.m_hitFraction;
+    }
+};
+
+struct SweepCallback : btCollisionWorld::ConvexResultCallback {
+    LayerMask mask = 0;
+    bool hitTriggers = true;
+    const std::vector<Collider*>* excluded = nullptr;
+    Collider* collider = nullptr;
+    btVector3 normal, point;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return mayBeVisible(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask,
+                            hitTriggers);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+        Collider* c = Simulation::colliderOf(r.m_hitCollisionObject, childOf(r.m_localShapeInfo));
+        if (!visible(c, mask, hitTriggers)) return m_closestHitFraction;
+        if (excluded && std::find(excluded->begin(), excluded->end(), c) != excluded->end())
+            return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        collider = c;
+        normal = normalInWorld ? r.m_hitNormalLocal
+                               : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        point = r.m_hitPointLocal;
+        return r.m_hitFraction;
+    }
+};
+
+}  // namespace
+
+std::vector<Collider*> Simulation::overlapSphere(Vec3 center, float radius, LayerMask mask,
+                                                 bool hitTriggers, bool firstOnly) const {
+    btSphereShape sphere(std::max(radius, 1e-4f));
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
+    OverlapCallback cb;
+    cb.probe = &probe;
+    cb.mask = mask;
+    cb.hitTriggers = hitTriggers;
+    world_->contactTest(&probe, cb);
+    if (firstOnly && cb.found.size() > 1) cb.found.resize(1);
+    return std::move(cb.found);
+}
+
+bool Simulation::raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
+                         bool hitTriggers, RaycastHit* hit) const {
+    const float length = glm::length(direction);
+    if (!(length > 1e-8f) || !(maxDistance > 0)) return false;
+    const Vec3 dir = direction / length;
+    const float reach = std::min(maxDistance, kMaxQueryDistance);
+    const btVector3 from = toBt(origin), to = toBt(origin + dir * reach);
+    RayCallback cb;
+    cb.mask = mask;
+    cb.hitTriggers = hitTriggers;
+    world_->rayTest(from, to, cb);
+    if (!cb.collider) return false;
+    if (hit) {
+        hit->collider = cb.collider;
+        hit->distance = cb.m_closestHitFraction * reach;
+        hit->point = origin + dir * hit->distance;
+        hit->normal = math::normalizedOrZero(toVec3(cb.normal));
+    }
+    return true;
+}
+
+bool Simulation::sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
+                            LayerMask mask, bool hitTriggers, RaycastHit* hit) const {
+    const float length = glm::length(direction);
+    if (!(length > 1e-8f) || !(maxDistance > 0)) return false;
+    const Vec3 dir = direction / length;
+    const float reach = std::min(maxDistance, kMaxQueryDistance);
+    const float r = std::max(radius, 1e-4f);
+    // What already overlaps the sphere where it starts is not a hit along the way.
+    const std::vector<Collider*> atStart = overlapSphere(origin, r, mask, hitTriggers, false);
+    btSphereShape sphere(r);
+    SweepCallback cb;
+    cb.mask = mask;
+    cb.hitTriggers = hitTriggers;
+    cb.excluded = &atStart;
+    world_->convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), toBt(origin)),
+                            btTransform(btQuaternion::getIdentity(), toBt(origin + dir * reach)),
+                            cb, 0);
+    if (!cb.collider) return false;
+    if (hit) {
+        hit->collider = cb.collider;
+        hit->distance = cb.m_closestHitFraction * reach;
+        hit->point = toVec3(cb.point);
+        hit->normal = math::normalizedOrZero(toVec3(cb.normal));
+    }
+    return true;
+}
+
+}  // namespace engine::physics::detail

@@ -1,0 +1,637 @@
+// The Bullet world: set-up, registration of components, and the fixed step.
+#include "engine/physics/detail/simulation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/physics/detail/bullet_math.h"
+#include "engine/physics/detail/shapes.h"
+#include "engine/physics/physics_world.h"
+
+namespace engine::physics::detail {
+
+std::uint64_t keyOf(const Object& object) {
+    const ObjectId id = object.id();
+    return (static_cast<std::uint64_t>(id.index) << 32) | id.generation;
+}
+
+PairKey pairKey(const Collider& a, const Collider& b) {
+    const std::uint64_t ka = keyOf(a), kb = keyOf(b);
+    return ka < kb ? PairKey{ka, kb} : PairKey{kb, ka};
+}
+
+// Skips the narrow phase of pairs that should not touch right now (layers, triggers, parts that
+// are switched off). Their old manifolds are emptied so the solver never acts on stale points.
+class Simulation::Dispatcher : public btCollisionDispatcher {
+public:
+    Dispatcher(btCollisionConfiguration* configuration, Simulation& sim)
+        : btCollisionDispatcher(configuration), sim_(sim) {
+        setNearCallback(&Dispatcher::nearCallback);
+    }
+
+private:
+    static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info) {
+        auto& self = static_cast<Dispatcher&>(dispatcher);
+        const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (!self.sim_.wantsNarrowphase(a, b)) {
+            if (pair.m_algorithm) {
+                btManifoldArray manifolds;
+                pair.m_algorithm->getAllContactManifolds(manifolds);
+                for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
+            }
+            return;
+        }
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    }
+
+    Simulation& sim_;
+};
+
+// Decides which broadphase pairs exist at all. Only lasting facts count here (what kind of
+// object each side is); layers and activity can change at any time and are checked later.
+class Simulation::PairFilter : public btOverlapFilterCallback {
+public:
+    explicit PairFilter(const Simulation& sim) : sim_(sim) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        if (!a->getUserPointer() || !b->getUserPointer()) return false;
+        const Rigidbody* ba = attachedBody(a);
+        if (ba && ba == attachedBody(b)) return false;  // parts of one body
+        if (isControllerObject(a) &&
+            controllerIgnores(*static_cast<const CharacterController*>(colliderOf(a, -1)), b))
+            return false;
+        if (isControllerObject(b) &&
+            controllerIgnores(*static_cast<const CharacterController*>(colliderOf(b, -1)), a))
+            return false;
+        return sim_.movesByItself(a) || sim_.movesByItself(b);
+    }
+
+private:
+    static const Rigidbody* attachedBody(const btCollisionObject* o) {
+        if (o->getUserIndex() == kBodyCompound) return bodyOf(o);
+        const Collider* c = colliderOf(o, -1);
+        return c ? c->backend().body : nullptr;
+    }
+    const Simulation& sim_;
+};
+
+Simulation::Simulation(PhysicsWorld& owner) : owner_(owner) {
+    configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher_ = std::make_unique<Dispatcher>(configuration_.get(), *this);
+    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
+                                                       solver_.get(), configuration_.get());
+    ghostPairs_ = std::make_unique<btGhostPairCallback>();
+    pairFilter_ = std::make_unique<PairFilter>(*this);
+    broadphase_->getOverlappingPairCache()->setInternalGhostPairCallback(ghostPairs_.get());
+    broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter_.get());
+    world_->setGravity(toBt(owner.gravity));
+    layerMatrix_.fill(kAllLayers);
+}
+
+Simulation::~Simulation() {
+    // Components normally leave before the world goes; let any that did not keep working alone.
+    for (CharacterJoint* j : std::vector<CharacterJoint*>(joints_)) removeJoint(*j);
+    for (Collider* c : std::vector<Collider*>(colliders_)) removeCollider(*c);
+    for (Rigidbody* b : std::vector<Rigidbody*>(bodies_)) removeBody(*b);
+}
+
+// ---------------------------------------------------------------- classification
+
+bool Simulation::takesPart(const Component* c) {
+    return c && c->alive() && c->isActiveAndEnabled();
+}
+
+Collider* Simulation::colliderOf(const btCollisionObject* object, int childIndex) {
+    if (!object || !object->getUserPointer()) return nullptr;
+    auto* owner = static_cast<Component*>(object->getUserPointer());
+    if (object->getUserIndex() == kStandaloneCollider) return static_cast<Collider*>(owner);
+    if (object->getUserIndex() != kBodyCompound) return nullptr;
+    const auto& children = static_cast<Rigidbody*>(owner)->backend().children;
+    if (childIndex >= 0 && childIndex < static_cast<int>(children.size()))
+        return children[static_cast<std::size_t>(childIndex)];
+    return children.size() == 1 ? children.front() : nullptr;
+}
+
+Rigidbody* Simulation::bodyOf(const btCollisionObject* object) {
+    if (!object || object->getUserIndex() != kBodyCompound || !object->getUserPointer())
+        return nullptr;
+    return static_cast<Rigidbody*>(static_cast<Component*>(object->getUserPointer()));
+}
+
+int Simulation::layerOf(const btCollisionObject* object) {
+    if (!object || !object->getUserPointer()) return 0;
+    return static_cast<Component*>(object->getUserPointer())->gameObject().layer();
+}
+
+bool Simulation::isTriggerObject(const btCollisionObject* object) {
+    if (object->getUserIndex() != kStandaloneCollider) return false;
+    const Collider* c = colliderOf(object, -1);
+    return c && c->backend().trigger;
+}
+
+bool Simulation::isControllerObject(const btCollisionObject* object) {
+    if (object->getUserIndex() != kStandaloneCollider) return false;
+    return dynamic_cast<const CharacterController*>(colliderOf(object, -1)) != nullptr;
+}
+
+bool Simulation::isDynamicBody(const btCollisionObject* object) const {
+    const Rigidbody* b = bodyOf(object);
+    return b && !b->isKinematic();
+}
+
+bool Simulation::movesByItself(const btCollisionObject* object) const {
+    if (object->getUserIndex() == kBodyCompound) return true;
+    const Collider* c = colliderOf(object, -1);
+    return c && (c->backend().body || dynamic_cast<const CharacterController*>(c));
+}
+
+bool Simulation::wantsNarrowphase(const btCollisionObject* a, const btCollisionObject* b) const {
+    if (!a->getUserPointer() || !b->getUserPointer()) return false;
+    if (isTriggerObject(a) || isTriggerObject(b)) return false;  // overlaps are tested apart
+    if (!isDynamicBody(a) && !isDynamicBody(b)) return false;
+    if (!takesPart(static_cast<Component*>(a->getUserPointer())) ||
+        !takesPart(static_cast<Component*>(b->getUserPointer())))
+        return false;
+    return layersCollide(layerOf(a), layerOf(b));
+}
+
+bool Simulation::controllerIgnores(const CharacterController& controller,
+                                   const btCollisionObject* object) {
+    if (!object->getUserPointer()) return true;
+    if (object == controller.backend().object.get()) return true;
+    const auto* owner = static_cast<const Component*>(object->getUserPointer());
+    return owner->transform().isChildOf(controller.transform());
+}
+
+// ---------------------------------------------------------------- layers
+
+void Simulation::setLayersCollide(int a, int b, bool collide) {
+    if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount) {
+        log::error("ignoreLayerCollision: layer out of range (" + std::to_string(a) + ", " +
+                   std::to_string(b) + "); layers are 0..31");
+        return;
+    }
+    auto& ma = layerMatrix_[static_cast<std::size_t>(a)];
+    auto& mb = layerMatrix_[static_cast<std::size_t>(b)];
+    if (collide) {
+        ma |= layerBit(b);
+        mb |= layerBit(a);
+    } else {
+        ma &= ~layerBit(b);
+        mb &= ~layerBit(a);
+    }
+}
+
+bool Simulation::layersCollide(int a, int b) const {
+    if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount) return true;
+    return (layerMatrix_[static_cast<std::size_t>(a)] & layerBit(b)) != 0;
+}
+
+// ---------------------------------------------------------------- colliders
+
+Rigidbody* Simulation::registeredBodyFor(const Collider& collider) const {
+    if (dynamic_cast<const CharacterController*>(&collider)) return nullptr;
+    Rigidbody* body = collider.gameObject().getComponentInParent<Rigidbody>(true);
+    return body && body->backend().sim == this ? body : nullptr;
+}
+
+void Simulation::addCollider(Collider& collider) {
+    ColliderBackend& be = collider.backend();
+    if (be.sim) return;
+    be.sim = this;
+    colliders_.push_back(&collider);
+    if (!buildShape(collider)) return;  // registered, but with nothing to collide with
+    Rigidbody* body = registeredBodyFor(collider);
+    if (body && !collider.isTrigger) {
+        attachToBody(collider, *body);
+        rebuildBody(*body);
+    } else {
+        be.body = body;  // a trigger on a body follows it as its own object
+        makeStandalone(collider);
+    }
+}
+
+void Simulation::removeCollider(Collider& collider) {
+    ColliderBackend& be = collider.backend();
+    if (be.sim != this) return;
+    detachCollider(collider);
+    std::erase(colliders_, &collider);
+    be.sim = nullptr;
+    be.shape.reset();
+}
+
+void Simulation::attachToBody(Collider& collider, Rigidbody& body) {
+    collider.backend().body = &body;
+    body.backend().children.push_back(&collider);
+}
+
+void Simulation::makeStandalone(Collider& collider) {
+    ColliderBackend& be = collider.backend();
+    const bool controller = dynamic_cast<CharacterController*>(&collider) != nullptr;
+    if (collider.isTrigger && !controller) {
+        be.object = std::make_unique<btGhostObject>();
+        be.object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                                     (be.body ? btCollisionObject::CF_KINEMATIC_OBJECT
+                                              : btCollisionObject::CF_STATIC_OBJECT));
+    } else {
+        be.object = std::make_unique<btCollisionObject>();
+        // A controller is an immovable obstacle for dynamic bodies, like a kinematic body.
+        be.object->setCollisionFlags(controller ? btCollisionObject::CF_KINEMATIC_OBJECT
+                                                : btCollisionObject::CF_STATIC_OBJECT);
+    }
+    if (controller || be.body) be.object->setActivationState(DISABLE_DEACTIVATION);
+    be.object->setCollisionShape(be.shape.get());
+    be.object->setUserPointer(static_cast<Component*>(&collider));
+    be.object->setUserIndex(kStandaloneCollider);
+    placeStandalone(collider);
+    world_->addCollisionObject(be.object.get(), btBroadphaseProxy::AllFilter,
+                               btBroadphaseProxy::AllFilter);
+}
+
+void Simulation::placeStandalone(Collider& collider) {
+    ColliderBackend& be = collider.backend();
+    be.position = shapePosition(collider, be.gridMid);
+    be.rotation = shapeRotation(collider);
+    const btTransform pose = toBt(be.position, be.rotation);
+    be.object->setWorldTransform(pose);
+    be.object->setInterpolationWorldTransform(pose);
+}
+
+void Simulation::detachCollider(Collider& collider) {
+    ColliderBackend& be = collider.backend();
+    if (be.object) {
+        world_->removeCollisionObject(be.object.get());
+        be.object.reset();
+    } else if (be.body) {
+        Rigidbody& body = *be.body;
+        std::erase(body.backend().children, &collider);
+        be.body = nullptr;
+        if (body.backend().body) rebuildBody(body);
+    }
+    be.body = nullptr;
+}
+
+void Simulation::syncStandalone(Collider& collider) {
+    ColliderBackend& be = collider.backend();
+    if (!be.object) return;
+    const Vec3 p = shapePosition(collider, be.gridMid);
+    const Quat q = shapeRotation(collider);
+    if (p == be.position && q == be.rotation) return;
+    placeStandalone(collider);
+    world_->updateSingleAabb(be.object.get());
+}
+
+// ---------------------------------------------------------------- bodies
+
+btTransform Simulation::objectPoseToBody(const Rigidbody& body) const {
+    const Transform& t = body.transform();
+    return toBt(t.position(), t.rotation()) * body.backend().principal;
+}
+
+void Simulation::addBody(Rigidbody& body) {
+    BodyBackend& be = body.backend();
+    if (be.sim) return;
+    be.sim = this;
+    bodies_.push_back(&body);
+    be.compound = std::make_unique<btCompoundShape>();
+    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, be.compound.get());
+    be.body = std::make_unique<btRigidBody>(info);
+    be.body->setUserPointer(static_cast<Component*>(&body));
+    be.body->setUserIndex(kBodyCompound);
+    be.body->setFlags(be.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    be.body->setSleepingThresholds(0.1f, 0.1f);
+    // Colliders that woke before their body (or under it) become its parts now.
+    for (Collider* c : std::vector<Collider*>(colliders_)) {
+        if (c->backend().body == &body || registeredBodyFor(*c) != &body) continue;
+        if (!c->backend().shape) continue;
+        detachCollider(*c);
+        if (c->isTrigger) {
+            c->backend().body = &body;
+            makeStandalone(*c);
+        } else {
+            attachToBody(*c, body);
+        }
+    }
+    rebuildBody(body);
+}
+
+void Simulation::removeBody(Rigidbody& body) {
+    BodyBackend& be = body.backend();
+    if (be.sim != this) return;
+    breakJointsOf(body);
+    if (be.body && be.body->isInWorld()) world_->removeRigidBody(be.body.get());
+    std::vector<Collider*> orphans = be.children;
+    for (Collider* c : colliders_)
+        if (c->backend().body == &body && c->backend().object) orphans.push_back(c);
+    be.children.clear();
+    for (Collider* c : orphans) c->backend().body = nullptr;
+    be.body.reset();
+    be.compound.reset();
+    be.sim = nullptr;
+    std::erase(bodies_, &body);
+    // Its colliders stay: they join the next body up the hierarchy or become static.
+    for (Collider* c : orphans) {
+        removeCollider(*c);
+        addCollider(*c);
+    }
+}
+
+void Simulation::kinematicChanged(Rigidbody& body) {
+    if (body.backend().sim == this) rebuildBody(body);
+}
+
+void Simulation::rebuildBody(Rigidbody& body) {
+    BodyBackend& be = body.backend();
+    btRigidBody& rb = *be.body;
+    if (rb.isInWorld()) world_->removeRigidBody(&rb);
+    be.needsRebuild = false;
+
+    // Children relative to the body's object (position and rotation only; scale is in shapes).
+    const Transform& t = body.transform();
+    const btTransform objectInv = toBt(t.position(), t.rotation()).inverse();
+    std::vector<btScalar> masses;
+    float totalVolume = 0;
+    for (Collider* c : be.children) {
+        ColliderBackend& cb = c->backend();
+        cb.position = shapePosition(*c, cb.gridMid);
+        cb.rotation = shapeRotation(*c);
+        cb.localInBody = objectInv * toBt(cb.position, cb.rotation);
+        const float v = shapeVolume(cb.desc, cb.scale);
+        masses.push_back(v);
+        totalVolume += v;
+        if (cb.desc.kind == ShapeKind::Grid && !body.isKinematic() && !cb.warnedUnsupported) {
+            cb.warnedUnsupported = true;
+            log::warning("GridCollider on '" + c->gameObject().name() +
+                         "' belongs to a dynamic body; grids only collide well when static or "
+                         "kinematic");
+        }
+    }
+    for (auto& m : masses)
+        m = totalVolume > 0 ? m / totalVolume : 1.0f / static_cast<float>(masses.size());
+
+    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(be.children.size()));
+    for (std::size_t i = 0; i < be.children.size(); ++i)
+        compound->addChildShape(be.children[i]->backend().localInBody,
+                                be.children[i]->backend().shape.get());
+    be.principal.setIdentity();
+    be.unitInertia = btVector3(0.1f, 0.1f, 0.1f);
+    if (!be.children.empty()) {
+        btTransform principal;
+        btVector3 inertia;
+        compound->calculatePrincipalAxisTransform(masses.data(), principal, inertia);
+        if (std::isfinite(principal.getOrigin().x()) && inertia.fuzzyZero() == false) {
+            be.principal = principal;
+            be.unitInertia = inertia;
+        }
+        const btTransform shift = be.principal.inverse();
+        for (int i = 0; i < compound->getNumChildShapes(); ++i)
+            compound->updateChildTransform(i, shift * compound->getChildTransform(i), false);
+        compound->recalculateLocalAabb();
+    }
+    rb.setCollisionShape(compound.get());
+    be.compound = std::move(compound);
+
+    const float mass = std::max(body.mass, 0.0001f);
+    if (body.isKinematic()) {
+        rb.setMassProps(0, btVector3(0, 0, 0));
+        rb.setCollisionFlags((rb.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT) &
+                             ~btCollisionObject::CF_STATIC_OBJECT);
+        rb.setLinearVelocity(btVector3(0, 0, 0));
+        rb.setAngularVelocity(btVector3(0, 0, 0));
+        rb.forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        rb.setCollisionFlags(rb.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                                        btCollisionObject::CF_STATIC_OBJECT));
+        rb.setMassProps(mass, be.unitInertia * mass);
+        rb.forceActivationState(ACTIVE_TAG);
+        rb.activate(true);
+    }
+    be.appliedMass = mass;
+    rb.updateInertiaTensor();
+    const btTransform pose = objectPoseToBody(body);
+    rb.setCenterOfMassTransform(pose);
+    rb.setInterpolationWorldTransform(pose);
+    be.writtenPosition = t.position();
+    be.writtenRotation = t.rotation();
+    world_->addRigidBody(&rb, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+    be.appliedGravity = !body.useGravity;  // force the settings to be applied again
+    applyBodySettings(body, lastStepSeconds_);
+}
+
+// Bullet damps by (1 - d)^dt per step; the engine's drag slows by 1 / (1 + drag * dt) per step.
+static float dampingFor(float drag, float step) {
+    if (!(drag > 0) || !(step > 0)) return 0;
+    const float keep = 1.0f / (1.0f + drag * step);
+    return std::clamp(1.0f - std::pow(keep, 1.0f / step), 0.0f, 1.0f);
+}
+
+void Simulation::applyBodySettings(Rigidbody& body, float stepSeconds) {
+    BodyBackend& be = body.backend();
+    btRigidBody& rb = *be.body;
+    const float mass = std::max(body.mass, 0.0001f);
+    if (!body.isKinematic() && mass != be.appliedMass) {
+        rb.setMassProps(mass, be.unitInertia * mass);
+        rb.updateInertiaTensor();
+        be.appliedMass = mass;
+    }
+    if (body.drag != be.appliedDrag || body.angularDrag != be.appliedAngularDrag) {
+        rb.setDamping(dampingFor(body.drag, stepSeconds), dampingFor(body.angularDrag, stepSeconds));
+        be.appliedDrag = body.drag;
+        be.appliedAngularDrag = body.angularDrag;
+    }
+    const Vec3 g = body.useGravity ? owner_.gravity : Vec3{0};
+    if (body.useGravity != be.appliedGravity || g != be.appliedGravityVector) {
+        rb.setGravity(toBt(g));
+        be.appliedGravity = body.useGravity;
+        be.appliedGravityVector = g;
+    }
+}
+
+bool Simulation::bodyChildrenChanged(Rigidbody& body) {
+    BodyBackend& be = body.backend();
+    for (Collider* c : be.children) {
+        const ColliderBackend& cb = c->backend();
+        if (shapePosition(*c, cb.gridMid) != cb.position || shapeRotation(*c) != cb.rotation) {
+            // Moving the body's own object moves its parts with it; only a change of a part
+            // relative to the body needs a new compound.
+            const Transform& t = body.transform();
+            const btTransform local = toBt(t.position(), t.rotation()).inverse() *
+                                      toBt(shapePosition(*c, cb.gridMid), shapeRotation(*c));
+            const btTransform& old = cb.localInBody;
+            if ((local.getOrigin() - old.getOrigin()).length2() > 1e-10f ||
+                std::abs(std::abs(local.getRotation().dot(old.getRotation())) - 1.0f) > 1e-6f)
+                return true;
+        }
+    }
+    return false;
+}
+
+void Simulation::syncBodyFromTransform(Rigidbody& body) {
+    BodyBackend& be = body.backend();
+    btRigidBody& rb = *be.body;
+    const Transform& t = body.transform();
+    if (body.isKinematic()) {
+        // Bullet derives the kinematic velocity from the previous and this pose.
+        rb.setWorldTransform(objectPoseToBody(body));
+        be.writtenPosition = t.position();
+        be.writtenRotation = t.rotation();
+    } else if (t.position() != be.writtenPosition || t.rotation() != be.writtenRotation) {
+        const btTransform pose = objectPoseToBody(body);
+        rb.setCenterOfMassTransform(pose);
+        rb.setInterpolationWorldTransform(pose);
+        rb.activate(true);
+        be.writtenPosition = t.position();
+        be.writtenRotation = t.rotation();
+    }
+    be.velocityBeforeStep = toVec3(rb.getLinearVelocity());
+}
+
+void Simulation::writeBodiesToTransforms() {
+    // Parents first: a child's world pose is only right once its ancestors have been placed.
+    std::vector<std::pair<int, Rigidbody*>> order;
+    for (Rigidbody* b : bodies_) {
+        if (b->isKinematic() || !b->backend().body) continue;
+        int depth = 0;
+        for (const Transform* t = b->transform().parent(); t; t = t->parent()) ++depth;
+        order.emplace_back(depth, b);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [depth, b] : order) {
+        BodyBackend& be = b->backend();
+        const btTransform pose = be.body->getWorldTransform() * be.principal.inverse();
+        Transform& t = b->transform();
+        t.setPosition(toVec3(pose.getOrigin()));
+        t.setRotation(toQuat(pose.getRotation()));
+        be.writtenPosition = t.position();
+        be.writtenRotation = t.rotation();
+    }
+}
+
+// ---------------------------------------------------------------- joints
+
+void Simulation::addJoint(CharacterJoint& joint) {
+    JointBackend& be = joint.backend();
+    if (be.sim) return;
+    be.sim = this;
+    joints_.push_back(&joint);
+    formJoints();
+}
+
+void Simulation::removeJoint(CharacterJoint& joint) {
+    JointBackend& be = joint.backend();
+    if (be.sim != this) return;
+    breakJoint(joint);
+    std::erase(joints_, &joint);
+    be.sim = nullptr;
+}
+
+void Simulation::breakJoint(CharacterJoint& joint) {
+    JointBackend& be = joint.backend();
+    if (be.constraint) {
+        world_->removeConstraint(be.constraint.get());
+        be.constraint.reset();
+    }
+    be.own = be.connected = nullptr;
+}
+
+void Simulation::breakJointsOf(const Rigidbody& body) {
+    for (CharacterJoint* j : joints_)
+        if (j->backend().own == &body || j->backend().connected == &body) breakJoint(*j);
+}
+
+std::size_t Simulation::jointCount() const {
+    return static_cast<std::size_t>(std::count_if(
+        joints_.begin(), joints_.end(), [](CharacterJoint* j) { return j->backend().constraint != nullptr; }));
+}
+
+void Simulation::formJoints() {
+    for (CharacterJoint* j : joints_) {
+        JointBackend& be = j->backend();
+        Rigidbody* own = j->getComponent<Rigidbody>();
+        Rigidbody* connected = j->connectedBody.get();
+        if (be.constraint && (be.own != own || be.connected != connected)) breakJoint(*j);
+        if (be.constraint) continue;
+        if (!own || own->backend().sim != this || !own->backend().body) continue;
+        if (connected && (connected->backend().sim != this || !connected->backend().body)) continue;
+        if (connected == own) continue;
+
+        // The joint frame: x along the twist axis, y along the swing axis, at the anchor.
+        const Transform& t = j->transform();
+        Vec3 twist = math::normalizedOrZero(t.rotation() * j->axis);
+        if (twist == Vec3{0}) twist = t.right();
+        Vec3 swing = t.rotation() * j->swingAxis;
+        swing -= twist * glm::dot(swing, twist);
+        swing = math::normalizedOrZero(swing);
+        if (swing == Vec3{0}) {
+            swing = std::abs(twist.y) < 0.9f ? glm::normalize(glm::cross(twist, Vec3{0, 1, 0}))
+                                             : glm::normalize(glm::cross(twist, Vec3{1, 0, 0}));
+        }
+        const Vec3 third = glm::cross(twist, swing);
+        const btMatrix3x3 basis(twist.x, swing.x, third.x, twist.y, swing.y, third.y, twist.z,
+                                swing.z, third.z);
+        const btTransform frame(basis, toBt(t.transformPoint(j->anchor)));
+        btRigidBody& a = *own->backend().body;
+        const btTransform frameA = a.getCenterOfMassTransform().inverse() * frame;
+        std::unique_ptr<btConeTwistConstraint> c;
+        if (connected) {
+            btRigidBody& b = *connected->backend().body;
+            c = std::make_unique<btConeTwistConstraint>(a, b, frameA,
+                                                        b.getCenterOfMassTransform().inverse() * frame);
+        } else {
+            c = std::make_unique<btConeTwistConstraint>(a, frameA);
+        }
+        const float swingRad = glm::radians(std::clamp(j->swingLimit, 0.0f, 180.0f));
+        const float twistRad = glm::radians(std::clamp(j->twistLimit, 0.0f, 180.0f));
+        c->setLimit(swingRad, swingRad, twistRad);
+        world_->addConstraint(c.get(), !j->enableCollision);
+        be.constraint = std::move(c);
+        be.own = own;
+        be.connected = connected;
+    }
+}
+
+// ---------------------------------------------------------------- the step
+
+void Simulation::syncTransforms() {
+    // Shape changes re-register the collider; that may reshape bodies, so work on a copy.
+    for (Collider* c : std::vector<Collider*>(colliders_)) {
+        if (c->backend().sim != this) continue;
+        if (colliderShapeChanged(*c)) {
+            removeCollider(*c);
+            addCollider(*c);
+            continue;
+        }
+        syncStandalone(*c);
+    }
+    for (Rigidbody* b : bodies_) {
+        if (b->backend().needsRebuild || bodyChildrenChanged(*b)) rebuildBody(*b);
+        applyBodySettings(*b, lastStepSeconds_);
+        syncBodyFromTransform(*b);
+    }
+    formJoints();
+}
+
+void Simulation::step(World& world, float seconds) {
+    lastStepSeconds_ = seconds;
+    world_->setGravity(toBt(owner_.gravity));
+    syncTransforms();
+    world_->stepSimulation(seconds, 0);
+    writeBodiesToTransforms();
+    // Triggers riding on dynamic bodies follow them before their overlaps are tested.
+    for (Collider* c : colliders_)
+        if (c->backend().object && c->backend().body) syncStandalone(*c);
+    std::map<PairKey, ContactRecord> collisions, triggers;
+    gatherContacts(collisions, triggers);
+    dispatchContacts(world, std::move(collisions), std::move(triggers));
+}
+
+}  // namespace engine::physics::detail
