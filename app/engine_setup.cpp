@@ -3,19 +3,60 @@
 #include "app/autoplay.h"
 #include "engine/audio/audio_system.h"
 #include "engine/input/input_system.h"
+#include "engine/physics/layers.h"
 #include "engine/physics/physics_world.h"
+#include "engine/platform/sdl/sdl_audio.h"
+#include "engine/platform/sdl/sdl_events.h"
 #include "engine/render/render_system.h"
+#include "engine/render/ui_drawing.h"
 #include "engine/ui/event_system.h"
 
 namespace app {
+namespace {
 
-void installSystems(engine::World& world, const RunOptions& options, const content::CourseLayout& course) {
-    if (options.autoplay) world.addSystem<AutoplayDriver>(course.autoplayRoute, course.autoplayJumpAt);
+namespace physics = engine::physics;
+
+// Blob shadows land on the course's ground and static pieces below an object; props are left out,
+// since the probe starts inside the caster, which is itself a prop.
+engine::render::GroundProbe groundProbe(const physics::PhysicsWorld& physicsWorld) {
+    const physics::LayerMask ground = physics::Layers::mask({"Default", "Ground"});
+    return [&physicsWorld, ground](engine::Vec3 from, engine::Vec3& point, engine::Vec3& normal) {
+        physics::RaycastHit hit;
+        if (!physicsWorld.raycast(from, {0, -1, 0}, 50.0f, ground, &hit,
+                                  physics::QueryTriggerInteraction::Ignore))
+            return false;
+        point = hit.point;
+        normal = hit.normal;
+        return true;
+    };
+}
+
+}  // namespace
+
+void installSystems(engine::World& world, const RunOptions& options,
+                    const content::CourseLayout& course, Display& display) {
+    const engine::Vec2 screen{static_cast<float>(options.width),
+                              static_cast<float>(options.height)};
+    if (display.kind == DisplayKind::Window)
+        world.addSystem<engine::platform::SdlEvents>(display.window->handle());
+    if (options.autoplay)
+        world.addSystem<AutoplayDriver>(course.autoplayRoute, course.autoplayJumpAt);
     world.addSystem<engine::ui::EventSystem>();
-    world.addSystem<engine::input::InputSystem>();
-    world.addSystem<engine::physics::PhysicsWorld>();
-    world.addSystem<engine::audio::AudioSystem>();
-    world.addSystem<engine::render::RenderSystem>();
+    auto& input = world.addSystem<engine::input::InputSystem>();
+    // The UI lays out against this size; the event pump keeps it in step with a window.
+    input.setScreenSize(display.window ? display.window->size() : screen);
+    auto& physicsWorld = world.addSystem<physics::PhysicsWorld>();
+    auto& audio = world.addSystem<engine::audio::AudioSystem>();
+    if (display.kind == DisplayKind::Window)
+        audio.setDevice(engine::platform::makeSdlAudioDevice(false));
+
+    auto& renderer = world.addSystem<engine::render::RenderSystem>(std::move(display.backend));
+    if (display.window)
+        renderer.setSurface(display.window->surface());
+    else
+        renderer.setScreenSize(screen);
+    renderer.setGroundProbe(groundProbe(physicsWorld));
+    engine::render::enableUiDrawing(renderer);
 }
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #include "app/run_options.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <CLI/CLI.hpp>
@@ -11,15 +12,17 @@
 namespace app {
 
 std::filesystem::path defaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "pacerun";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "pacerun";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share" / "pacerun";
     return "pacerun-data";
 }
 
 std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
-    CLI::App cli{"pacerun: a third-person obstacle-course game. Runs in a window where a display "
-                 "exists; --headless runs without one and ends with a summary."};
+    CLI::App cli{
+        "pacerun: a third-person obstacle-course game. Runs in a window where a display "
+        "exists; --headless runs without one and ends with a summary."};
     std::string dataDir = defaultDataDir().string();
     std::string contentDir = PACERUN_CONTENT_DIR;
     long frames = 0;
@@ -27,11 +30,15 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
     int setLevel = 0;
     cli.add_flag("--headless", options.headless, "Run without a window (no display needed)");
     cli.add_flag("--autoplay", options.autoplay, "Let the autoplay driver steer the character");
-    auto* framesOpt = cli.add_option("--frames", frames, "Stop after this many frames")->check(CLI::PositiveNumber);
+    auto* framesOpt = cli.add_option("--frames", frames, "Stop after this many frames")
+                          ->check(CLI::PositiveNumber);
     auto* secondsOpt =
-        cli.add_option("--seconds", seconds, "Stop after this many seconds of game time")->check(CLI::PositiveNumber);
-    cli.add_option("--dt", options.frameSeconds, "Fixed frame time in seconds (default 1/60)")
-        ->check(CLI::Range(0.0001, 1.0));
+        cli.add_option("--seconds", seconds, "Stop after this many seconds of game time")
+            ->check(CLI::PositiveNumber);
+    auto* dtOpt = cli.add_option("--dt", options.frameSeconds,
+                                 "Fixed frame time in seconds (default 1/60; windowed runs use "
+                                 "real time unless this is given)")
+                      ->check(CLI::Range(0.0001, 1.0));
     cli.add_option("--data-dir", dataDir, "Folder for the saved progress, the log and records")
         ->default_str(dataDir);
     cli.add_option("--content-dir", contentDir, "Folder of the level catalogue and course files")
@@ -41,6 +48,19 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
                                     "Debug: jump to this level once the game scene has started")
                          ->check(CLI::Range(1, 1000000));
     cli.add_flag("--quiet", options.quiet, "Do not echo log lines to standard error");
+    std::string screenshot;
+    auto* screenshotOpt = cli.add_option(
+        "--screenshot", screenshot,
+        "Write the last frame (the one --frames names) to this PNG file; without a display it is "
+        "rendered offscreen");
+    cli.add_option("--width", options.width, "Window width in pixels")
+        ->default_val(options.width)
+        ->check(CLI::Range(16, 16384));
+    cli.add_option("--height", options.height, "Window height in pixels")
+        ->default_val(options.height)
+        ->check(CLI::Range(16, 16384));
+    cli.add_flag("--probe-window", options.probeWindow,
+                 "Exit 0 if a window with an OpenGL ES 3 context can be opened, 1 otherwise");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -49,6 +69,14 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
     if (*framesOpt) options.frames = frames;
     if (*secondsOpt) options.seconds = seconds;
     if (*levelOpt) options.setLevel = setLevel;
+    if (*dtOpt) options.fixedFrameTime = true;
+    if (*screenshotOpt) {
+        if (screenshot.empty()) {
+            std::fprintf(stderr, "pacerun: --screenshot needs a file name\n");
+            return 2;
+        }
+        options.screenshot = screenshot;
+    }
     options.dataDir = dataDir;
     options.contentDir = contentDir;
     return std::nullopt;

@@ -18,6 +18,13 @@ struct RunOptions {
     std::uint64_t seed = 1;
     std::optional<int> setLevel;
     bool quiet = false;
+    // Set when --dt was given: windowed runs then step fixed frames too, instead of real time.
+    bool fixedFrameTime = false;
+    // The picture of the last frame (the one --frames names) is written here as a PNG.
+    std::optional<std::filesystem::path> screenshot;
+    int width = 1280;  // window, offscreen surface and headless screen, in pixels
+    int height = 720;
+    bool probeWindow = false;  // only check whether a window with GL ES 3 opens
 };
 
 // Parses argv. Returns the exit code to end with when the run should not go on (--help, errors).

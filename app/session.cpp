@@ -1,61 +1,152 @@
 #include "app/session.h"
 
+#include <chrono>
 #include <cstdio>
 #include <system_error>
+#include <thread>
 
 #include "app/engine_setup.h"
 #include "app/summary.h"
 #include "content/game_scene.h"
 #include "engine/core/log.h"
-#include "engine/core/world.h"
+#include "engine/render/render_system.h"
 #include "engine/store/sqlite_store.h"
 #include "game/progression/game_manager.h"
 
 namespace app {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr long kDefaultHeadlessFrames = 600;
 
-bool runFinished(const engine::World& world, const RunOptions& options, long framesRun) {
+// A window runs until it is closed (or Escape) unless a length was asked for.
+bool runFinished(const engine::World& world, const RunOptions& options, long framesRun,
+                 bool windowed) {
     if (world.quitRequested()) return true;
     if (options.frames && framesRun >= *options.frames) return true;
     if (options.seconds && world.time().time >= *options.seconds - 1e-9) return true;
-    if (!options.frames && !options.seconds && framesRun >= kDefaultHeadlessFrames) return true;
+    if (!options.frames && !options.seconds && !windowed && framesRun >= kDefaultHeadlessFrames)
+        return true;
     return false;
 }
 
+// The screenshot is drawn to a side file first and moved into place once written, so a failed
+// write never leaves a broken picture or destroys an older one.
+class ScreenshotWriter {
+  public:
+    explicit ScreenshotWriter(std::filesystem::path path) : path_(std::move(path)) {
+        partial_ = path_;
+        partial_ += ".part";
+        std::error_code ec;
+        std::filesystem::remove(partial_, ec);
+    }
+
+    // Asks for the coming frame's picture.
+    void request(engine::render::RenderSystem& renderer) {
+        renderer.requestScreenshot(partial_);
+        requested_ = true;
+    }
+
+    // Draws the world's present state when no frame was captured (the run ended early).
+    bool finish(engine::World& world, engine::render::RenderSystem& renderer) {
+        if (!requested_) renderer.screenshot(world, partial_);
+        std::error_code ec;
+        if (!std::filesystem::exists(partial_, ec)) {
+            engine::log::error("Screenshot '" + path_.string() + "' was not written");
+            return false;
+        }
+        std::filesystem::rename(partial_, path_, ec);
+        if (ec) {
+            engine::log::error("Screenshot '" + path_.string() +
+                               "' cannot be put in place: " + ec.message());
+            return false;
+        }
+        engine::log::info("Screenshot written to " + path_.string());
+        return true;
+    }
+
+  private:
+    std::filesystem::path path_;
+    std::filesystem::path partial_;
+    bool requested_ = false;
+};
+
+// Real frame times for windowed play, with the world's target frame rate as a cap.
+class FrameClock {
+  public:
+    float next(const engine::World& world, float firstFrame) {
+        const int target = world.time().targetFrameRate;
+        if (target > 0 && started_) {
+            const auto due = last_ + std::chrono::duration<double>(1.0 / target);
+            if (Clock::now() < due) std::this_thread::sleep_until(due);
+        }
+        const auto now = Clock::now();
+        const float seconds =
+            started_ ? std::chrono::duration<float>(now - last_).count() : firstFrame;
+        last_ = now;
+        started_ = true;
+        return seconds;
+    }
+
+  private:
+    Clock::time_point last_{};
+    bool started_ = false;
+};
+
 }  // namespace
 
+void prepareWorld(engine::World& world, const RunOptions& options, Display& display) {
+    installSystems(world, options, content::loadCourseLayout(options.contentDir), display);
+    world.setBuildList({content::gameScene(options.contentDir)});
+    world.loadSceneNow(0);
+}
+
 int runSession(const RunOptions& options) {
+    if (options.probeWindow) return probeWindow(options);
     engine::log::setStderrEnabled(!options.quiet);
     std::error_code ec;
     std::filesystem::create_directories(options.dataDir, ec);
     if (ec) {
-        std::fprintf(stderr, "pacerun: cannot create the data folder %s: %s\n", options.dataDir.c_str(),
-                     ec.message().c_str());
+        std::fprintf(stderr, "pacerun: cannot create the data folder %s: %s\n",
+                     options.dataDir.c_str(), ec.message().c_str());
         return 1;
     }
     if (!engine::log::setFile(options.dataDir / "pacerun.log"))
         engine::log::warning("Cannot write the log file in " + options.dataDir.string());
-    if (!options.headless)
-        engine::log::info("No window support in this build yet; running headless.");
+
+    // Declared before the world, so the GL context outlives the renderer that uses it.
+    std::string displayError;
+    Display display = openDisplay(options, displayError);
+    if (!displayError.empty()) {
+        engine::log::error("Screenshot: " + displayError);
+        if (options.quiet) std::fprintf(stderr, "pacerun: %s\n", displayError.c_str());
+        return 1;
+    }
+    const bool windowed = display.kind == DisplayKind::Window;
 
     engine::World world(options.seed);
     world.setStore(engine::SqliteStore::open(options.dataDir));
-    installSystems(world, options, content::loadCourseLayout(options.contentDir));
-    world.setBuildList({content::gameScene(options.contentDir)});
-    world.loadSceneNow(0);
+    prepareWorld(world, options, display);
+    auto& renderer = *world.system<engine::render::RenderSystem>();
 
+    std::optional<ScreenshotWriter> screenshot;
+    if (options.screenshot) screenshot.emplace(*options.screenshot);
+    FrameClock clock;
     long framesRun = 0;
-    while (!runFinished(world, options, framesRun)) {
-        world.step(options.frameSeconds);
+    while (!runFinished(world, options, framesRun, windowed)) {
+        if (screenshot && options.frames && framesRun + 1 == *options.frames)
+            screenshot->request(renderer);
+        const bool realTime = windowed && !options.fixedFrameTime;
+        world.step(realTime ? clock.next(world, options.frameSeconds) : options.frameSeconds);
         ++framesRun;
         if (framesRun == 1 && options.setLevel && game::GameManager::Instance)
             game::GameManager::Instance->SetCurrentLevel(*options.setLevel);
     }
     world.store().flush();
+    const bool screenshotOk = !screenshot || screenshot->finish(world, renderer);
     std::printf("%s\n", summaryLine(world, framesRun).c_str());
-    return 0;
+    return screenshotOk ? 0 : 1;
 }
 
 }  // namespace app

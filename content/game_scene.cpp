@@ -2,11 +2,13 @@
 
 #include "content/character.h"
 #include "content/course_builder.h"
+#include "content/hud_canvas.h"
 #include "engine/camera/camera_brain.h"
 #include "engine/camera/follow_camera.h"
 #include "engine/physics/layers.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
+#include "game/player/pacekit_inputs.h"
 #include "game/player/third_person_controller.h"
 #include "game/progression/game_manager.h"
 
@@ -60,6 +62,7 @@ engine::SceneDef gameScene(const std::filesystem::path& contentDir) {
 
                 auto& player = buildCharacter(world, {layout.startPosition, layout.startYaw});
                 buildCameraRig(world, *player.getComponent<Pacekit::ThirdPersonController>()->CameraTarget);
+                buildHudCanvas(world, *player.getComponent<Pacekit::PacekitInputs>());
             }};
 }
 
