@@ -13,12 +13,12 @@ namespace engine::anim {
 
 namespace {
 
-const int kSpeedId = Animator::stringToHash("Speed");
-const int kMotionSpeedId = Animator::stringToHash("MotionSpeed");
-const int kGroundedId = Animator::stringToHash("Grounded");
-const int kJumpId = Animator::stringToHash("Jump");
-const int kFreeFallId = Animator::stringToHash("FreeFall");
-const int kFakeRunId = Animator::stringToHash("FakeRun");
+constexpr int kSpeedId = Animator::stringToHash("Speed");
+constexpr int kMotionSpeedId = Animator::stringToHash("MotionSpeed");
+constexpr int kGroundedId = Animator::stringToHash("Grounded");
+constexpr int kJumpId = Animator::stringToHash("Jump");
+constexpr int kFreeFallId = Animator::stringToHash("FreeFall");
+constexpr int kFakeRunId = Animator::stringToHash("FakeRun");
 
 constexpr float kMinEventWeight = 1e-3f;
 constexpr int kMaxContactsPerFrame = 4;  // a long frame does not fire a burst of footsteps
@@ -65,15 +65,6 @@ std::string_view stateName(AnimatorState state) {
     return "";
 }
 
-int Animator::stringToHash(std::string_view name) {
-    std::uint32_t hash = 2166136261u;
-    for (char c : name) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 16777619u;
-    }
-    return static_cast<int>(hash);
-}
-
 Animator::Animator() {
     floats_[kMotionSpeedId] = 1.0f;
     bools_[kGroundedId] = true;
@@ -102,15 +93,16 @@ float Animator::clipWeight(std::string_view clip) const {
 }
 
 void Animator::Awake() {
-    if (rig.empty()) rig = Rig::bind(gameObject());
     computeClipWeights();
 }
 
 void Animator::OnEnable() {
+    if (rig.empty()) rig = Rig::bind(gameObject());
     takeBones();
 }
 
 void Animator::OnDisable() {
+    // Bodies destroyed with the character read absent here and are skipped.
     if (!releaseBodiesWhenDisabled) return;
     for (RigBone& bone : rig.bones) {
         if (!bone.body) continue;

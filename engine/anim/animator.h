@@ -23,6 +23,7 @@
 // once, so the rig drops as a ragdoll; after that it does not touch them again until it is
 // enabled, when it takes the bones back (kinematic, rest-based pose at once).
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -54,9 +55,17 @@ public:
     static constexpr int kExecutionOrder = -100;
 
     // Stable id of a parameter name (32-bit FNV-1a); compute once and keep it.
-    static int stringToHash(std::string_view name);
+    static constexpr int stringToHash(std::string_view name) {
+        std::uint32_t hash = 2166136261u;
+        for (char c : name) {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 16777619u;
+        }
+        return static_cast<int>(hash);
+    }
 
-    // The bones it drives. Left empty, it binds the bones below its object by name when it wakes.
+    // The bones it drives. Left empty, it binds the bones below its object by name when it wakes
+    // or is enabled.
     Rig rig;
     bool releaseBodiesWhenDisabled = true;
     float walkSpeedThreshold = 2.0f;  // "Speed" at which Walk has full weight

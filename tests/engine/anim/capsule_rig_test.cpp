@@ -150,4 +150,22 @@ TEST_F(CapsuleRigTest, DisablingDropsTheRigAndEnablingTakesTheBonesBack) {
     }
 }
 
+TEST_F(CapsuleRigTest, ReleasedRigCollapsesOntoTheFloorAndStaysTogether) {
+    Animator& animator = root.addComponent<Animator>();
+    animator.setFloat("Speed", 4.0f);  // mid-stride, so it does not balance
+    world.run(0.4f, kFrame);
+    const float standingHead = rig[Bone::Head].transform->position().y;
+    animator.setEnabled(false);
+    world.run(3.0f, kFrame);
+    EXPECT_LT(rig[Bone::Head].transform->position().y, 0.6f);
+    for (const auto& bone : rig.bones) {
+        const Vec3 p = bone.transform->position();
+        EXPECT_GT(p.y, -0.1f) << bone.transform->gameObject().name() << " went through the floor";
+        EXPECT_LT(glm::length(Vec3{p.x, 0, p.z}), 2.0f) << bone.transform->gameObject().name();
+    }
+    // Up again at once when the animator takes the bones back.
+    animator.setEnabled(true);
+    EXPECT_NEAR(rig[Bone::Head].transform->position().y, standingHead, 0.1f);
+}
+
 }  // namespace
