@@ -23,6 +23,21 @@ class UIInputRegistry {
     static bool Claim(int pointerId) { return ClaimedPointers.insert(pointerId).second; }
     // Releasing an id that is not claimed does nothing.
     static void Release(int pointerId) { ClaimedPointers.erase(pointerId); }
+
+    // The ownership rules the on-screen controls share, applied to a control's own pointer field.
+    // A press is taken only by a free control and only if no control claimed the pointer.
+    static bool TakePress(int& ownedPointerId, int pointerId) {
+        if (ownedPointerId != NO_POINTER || !Claim(pointerId)) return false;
+        ownedPointerId = pointerId;
+        return true;
+    }
+    // Gives the owned pointer back (on lift, or when the control is disabled); false if it owned none.
+    static bool GiveBack(int& ownedPointerId) {
+        if (ownedPointerId == NO_POINTER) return false;
+        Release(ownedPointerId);
+        ownedPointerId = NO_POINTER;
+        return true;
+    }
 };
 
 }  // namespace game

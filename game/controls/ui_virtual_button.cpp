@@ -2,28 +2,21 @@
 
 namespace Pacekit {
 
-using game::NO_POINTER;
 using game::UIInputRegistry;
 
 void UIVirtualButton::OnDisable() {
     // The finger goes back to the pool; no release is sent, so the input keeps the last state.
-    if (activePointerId == NO_POINTER) return;
-    UIInputRegistry::Release(activePointerId);
-    activePointerId = NO_POINTER;
+    UIInputRegistry::GiveBack(activePointerId);
 }
 
 void UIVirtualButton::OnPointerDown(engine::ui::PointerEventData& eventData) {
-    if (activePointerId != NO_POINTER) return;
-    if (UIInputRegistry::IsClaimed(eventData.pointerId)) return;
-    UIInputRegistry::Claim(eventData.pointerId);
-    activePointerId = eventData.pointerId;
+    if (!UIInputRegistry::TakePress(activePointerId, eventData.pointerId)) return;
     OutputButtonStateValue(true);
 }
 
 void UIVirtualButton::OnPointerUp(engine::ui::PointerEventData& eventData) {
     if (eventData.pointerId != activePointerId) return;
-    UIInputRegistry::Release(activePointerId);
-    activePointerId = NO_POINTER;
+    UIInputRegistry::GiveBack(activePointerId);
     OutputButtonStateValue(false);
 }
 

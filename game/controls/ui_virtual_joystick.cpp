@@ -5,7 +5,6 @@
 namespace Pacekit {
 
 using engine::Vec2;
-using game::NO_POINTER;
 using game::UIInputRegistry;
 
 void UIVirtualJoystick::Start() {
@@ -18,16 +17,11 @@ void UIVirtualJoystick::SetupHandle() {
 
 void UIVirtualJoystick::OnDisable() {
     // The finger goes back to the pool; no final value, so the input keeps the last vector.
-    if (activePointerId == NO_POINTER) return;
-    UIInputRegistry::Release(activePointerId);
-    activePointerId = NO_POINTER;
+    UIInputRegistry::GiveBack(activePointerId);
 }
 
 void UIVirtualJoystick::OnPointerDown(engine::ui::PointerEventData& eventData) {
-    if (activePointerId != NO_POINTER) return;
-    if (UIInputRegistry::IsClaimed(eventData.pointerId)) return;
-    UIInputRegistry::Claim(eventData.pointerId);
-    activePointerId = eventData.pointerId;
+    if (!UIInputRegistry::TakePress(activePointerId, eventData.pointerId)) return;
     DragStep(eventData);
 }
 
@@ -38,8 +32,7 @@ void UIVirtualJoystick::OnDrag(engine::ui::PointerEventData& eventData) {
 
 void UIVirtualJoystick::OnPointerUp(engine::ui::PointerEventData& eventData) {
     if (eventData.pointerId != activePointerId) return;
-    UIInputRegistry::Release(activePointerId);
-    activePointerId = NO_POINTER;
+    UIInputRegistry::GiveBack(activePointerId);
     OutputPointerEventValue(Vec2{0});
     if (handleRect) UpdateHandleRectPosition(Vec2{0});
 }

@@ -5,7 +5,6 @@
 namespace Pacekit {
 
 using engine::Vec2;
-using game::NO_POINTER;
 using game::UIInputRegistry;
 
 void UIVirtualTouchZone::Start() {
@@ -18,16 +17,11 @@ void UIVirtualTouchZone::SetupHandle() {
 
 void UIVirtualTouchZone::OnDisable() {
     // The finger goes back to the pool; nothing is sent and the marker stays where it is.
-    if (activePointerId == NO_POINTER) return;
-    UIInputRegistry::Release(activePointerId);
-    activePointerId = NO_POINTER;
+    UIInputRegistry::GiveBack(activePointerId);
 }
 
 void UIVirtualTouchZone::OnPointerDown(engine::ui::PointerEventData& eventData) {
-    if (activePointerId != NO_POINTER) return;
-    if (UIInputRegistry::IsClaimed(eventData.pointerId)) return;
-    UIInputRegistry::Claim(eventData.pointerId);
-    activePointerId = eventData.pointerId;
+    if (!UIInputRegistry::TakePress(activePointerId, eventData.pointerId)) return;
 
     pointerDownPosition = LocalPoint(eventData);
     if (handleRect) {
@@ -46,8 +40,7 @@ void UIVirtualTouchZone::OnDrag(engine::ui::PointerEventData& eventData) {
 
 void UIVirtualTouchZone::OnPointerUp(engine::ui::PointerEventData& eventData) {
     if (eventData.pointerId != activePointerId) return;
-    UIInputRegistry::Release(activePointerId);
-    activePointerId = NO_POINTER;
+    UIInputRegistry::GiveBack(activePointerId);
 
     pointerDownPosition = Vec2{0};
     currentPointerPosition = Vec2{0};

@@ -2,6 +2,7 @@
 // One floating text's life: rises from its local position to a target along a quadratic
 // ease-out, fades linearly to transparent, then goes back to the MovementTextPool (or destroys
 // itself when there is none). After all per-frame updates it turns to face the main camera.
+#include "engine/camera/camera_brain.h"
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/routine.h"
@@ -24,6 +25,9 @@ class FloatingBillboardText : public engine::Component {
     const engine::Vec3& StartLocalPosition() const { return _startLocalPosition; }
     const engine::Vec3& TargetLocalPosition() const { return _targetLocalPosition; }
     float Duration() const { return _duration; }
+
+    // Faces the camera where the camera brain has just put it, not where it stood before.
+    int executionOrder() const override { return engine::camera::CameraBrain::kExecutionOrder + 1; }
     bool IsAnimating() const;
 
     void LateUpdate() override;

@@ -26,6 +26,7 @@ namespace {
 constexpr float kRadToDeg = 57.29577951308232f;
 constexpr float kDegToRad = 1.0f / kRadToDeg;
 constexpr float kZeroMoveSqr = 1e-10f;  // squared length under which `move` counts as zero
+constexpr float kTimerSlack = 1e-4f;
 }  // namespace
 
 void ThirdPersonController::Awake() {
@@ -106,6 +107,7 @@ void ThirdPersonController::JumpAndGravity() {
         if (_input) _input->jump = false;
         _jumpLockedUntilLanded = true;
     }
+    _verticalVelocityBeforeGravity = _verticalVelocity;
     if (_verticalVelocity < _terminalVelocity) _verticalVelocity += Gravity * dt;
 }
 
@@ -141,7 +143,10 @@ void ThirdPersonController::Move() {
     }
 
     const Vec3 targetDirection{std::sin(_targetRotation * kDegToRad), 0.0f, std::cos(_targetRotation * kDegToRad)};
-    const Vec3 motion = targetDirection * (_speed * dt) + Vec3{0.0f, _verticalVelocity * dt, 0.0f};
+    // The frame's mean vertical speed, so a jump peaks at JumpHeight at every frame rate (the
+    // speed at the frame's end alone would fall short by half a frame of take-off speed).
+    const float verticalStep = 0.5f * (_verticalVelocityBeforeGravity + _verticalVelocity) * dt;
+    const Vec3 motion = targetDirection * (_speed * dt) + Vec3{0.0f, verticalStep, 0.0f};
     if (_controller) {
         const Vec3 before = transform().position();
         _controller->move(motion);
@@ -165,7 +170,9 @@ void ThirdPersonController::EarnPoints() {
         return;
     }
     _moveTextSpawnTimer -= world().time().deltaTime;
-    if (_moveTextSpawnTimer > 0.0f) return;
+    // A tenth of a millisecond of slack: twelve 1/60 s frames must count as 0.2 s, whatever the
+    // float rounding of the subtractions left over.
+    if (_moveTextSpawnTimer > kTimerSlack) return;
     const std::int32_t amount = manager->CurrentLevelScore();
     manager->AddPoints(amount);
     if (auto& hud = game::UIManager::Instance)

@@ -99,6 +99,7 @@ private:
     float _targetRotation = 0;
     float _rotationVelocity = 0;
     float _verticalVelocity = 0;
+    float _verticalVelocityBeforeGravity = 0;  // this frame's speed before gravity acted
     float _terminalVelocity = 53.0f;
     float _moveTextSpawnTimer = 0;
     float _jumpTimeoutDelta = 0;
