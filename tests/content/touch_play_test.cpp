@@ -1,0 +1,142 @@
+// The whole game scene played with fingers only, headless: the scripted touches go through the
+// input system and the UI event system to the on-screen controls, the motor and the HUD.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "content/game_scene.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/input/input_system.h"
+#include "engine/physics/physics_world.h"
+#include "engine/render/render_system.h"
+#include "engine/render/text_mesh.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/rect_transform.h"
+#include "game/controls/ui_input_registry.h"
+#include "game/controls/ui_virtual_joystick.h"
+#include "game/hud/ui_manager.h"
+#include "game/player/pacekit_inputs.h"
+#include "game/player/third_person_controller.h"
+#include "game/progression/game_manager.h"
+
+namespace {
+
+using engine::Vec2;
+using engine::Vec3;
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// The executable's headless systems in its order, then the game scene with the in-memory store.
+struct GameWorld {
+    GameWorld() {
+        game::UIInputRegistry::ClaimedPointers.clear();
+        world.addSystem<engine::ui::EventSystem>();
+        input = &world.addSystem<engine::input::InputSystem>();
+        input->setScreenSize({1280, 720});
+        world.addSystem<engine::physics::PhysicsWorld>();
+        world.addSystem<engine::audio::AudioSystem>();
+        world.addSystem<engine::render::RenderSystem>();
+        world.setBuildList({content::gameScene(PACERUN_CONTENT_DIR)});
+        world.loadSceneNow(0);
+        frames(1);
+        player = world.findWithTag("Player");
+    }
+    ~GameWorld() { game::UIInputRegistry::ClaimedPointers.clear(); }
+
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) world.step(kFrame);
+    }
+    Vec3 position() const { return player->transform().position(); }
+    // Horizontal facing of the character's start, as a unit vector.
+    Vec3 startHeading() const {
+        const float yaw = engine::math::eulerYaw(player->transform().rotation());
+        return {std::sin(glm::radians(yaw)), 0, std::cos(glm::radians(yaw))};
+    }
+    Pacekit::UIVirtualJoystick& joystick() const {
+        return *world.findObjectOfType<Pacekit::UIVirtualJoystick>();
+    }
+    // Screen point of a stick finger `fraction` of the container's size from its pivot.
+    Vec2 stickPoint(Vec2 fraction) const {
+        const engine::ui::RectTransform& rect = *joystick().containerRect;
+        return rect.pivotScreenPosition() + fraction * rect.screenRect().size();
+    }
+
+    engine::World world{5};
+    engine::input::InputSystem* input = nullptr;
+    engine::GameObject* player = nullptr;
+};
+
+int floatingPlusTexts(engine::World& world) {
+    int count = 0;
+    for (auto* text : world.findObjectsOfType<engine::render::TextMesh>())
+        if (!text->text.empty() && text->text[0] == '+') ++count;
+    return count;
+}
+
+TEST(TouchPlay, DraggingTheStickForwardWalksForwardAndEarnsPoints) {
+    GameWorld game;
+    ASSERT_TRUE(game.player);
+    ASSERT_TRUE(game::GameManager::Instance);
+    ASSERT_TRUE(game::UIManager::Instance);
+    const Vec3 start = game.position();
+    const Vec3 forward = game.startHeading();
+    const int pointsBefore = game::GameManager::Instance->CurrentPoints();
+
+    game.input->touchDown(0, game.stickPoint({0, 0}));
+    game.frames(1);
+    game.input->touchMove(0, game.stickPoint({0, 0.4f}));
+    game.frames(180);
+
+    const Vec3 walked = game.position() - start;
+    const float along = glm::dot(walked, forward);
+    const float across = glm::length(walked - along * forward - Vec3{0, walked.y, 0});
+    EXPECT_GT(along, 8.0f) << "walked only " << along << " m forward in 3 s";
+    EXPECT_LT(across, 1.0f);
+    game::GameManager& manager = *game::GameManager::Instance;
+    EXPECT_GT(manager.CurrentPoints(), pointsBefore);
+    EXPECT_GT(floatingPlusTexts(game.world), 0) << "no +N text floats above the character";
+
+    // The level panel shows the manager's numbers.
+    game::UIManager& hud = *game::UIManager::Instance;
+    ASSERT_TRUE(hud.levelNumber && hud.levelProgress && hud.fillArea);
+    EXPECT_EQ(hud.levelNumber->text, "Level " + std::to_string(manager.CurrentLevelNumber()));
+    const std::string& progress = hud.levelProgress->text;
+    EXPECT_EQ(progress.substr(0, progress.find('/')), manager.CurrentPointsFormatted());
+    EXPECT_GT(hud.fillArea->fillAmount, 0);
+
+    // Lifting the thumb stops the character.
+    game.input->touchUp(0, game.stickPoint({0, 0.4f}));
+    game.frames(60);
+    const Vec3 stopped = game.position();
+    game.frames(60);
+    EXPECT_LT(glm::length(game.position() - stopped), 0.05f);
+}
+
+TEST(TouchPlay, DraggingAcrossTheLookAreaTurnsTheCamera) {
+    GameWorld game;
+    auto* motor = game.player->getComponent<Pacekit::ThirdPersonController>();
+    ASSERT_TRUE(motor && motor->CameraTarget);
+    engine::Transform& target = motor->CameraTarget->transform();
+    const float yawBefore = engine::math::eulerYaw(target.rotation());
+
+    Vec2 finger{1000, 400};
+    game.input->touchDown(2, finger);
+    game.frames(1);
+    for (int i = 0; i < 40; ++i) {
+        finger.x += 15;
+        game.input->touchMove(2, finger);
+        game.frames(1);
+    }
+    const float turned =
+        engine::math::deltaAngle(yawBefore, engine::math::eulerYaw(target.rotation()));
+    EXPECT_GT(turned, 3.0f) << "a drag to the right turns the camera to the right";
+    // Lifting the finger clears the look at once.
+    game.input->touchUp(2, finger);
+    game.frames(1);
+    EXPECT_EQ(game.player->getComponent<Pacekit::PacekitInputs>()->look, Vec2(0));
+}
+
+}  // namespace
