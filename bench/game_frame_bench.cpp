@@ -1,0 +1,119 @@
+// One frame of the game scene as the executable runs it headless: the course, the character with
+// its motor, animator, capsule rig and knock-out component, the follow camera and the progress
+// manager, over the UI event, input, physics, audio and (null) render systems. The character
+// walks forward with the gamepad stick held up through the whole run, earning points five times
+// a second. The course is walled, so the scene is built afresh (untimed) every few seconds of
+// game time to keep the character walking instead of pressing into a wall.
+//
+// In-memory store: the frame's own cost. SQLite store: with the awards' commits, as on a device.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "content/game_scene.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/input/input_system.h"
+#include "engine/physics/physics_world.h"
+#include "engine/render/render_system.h"
+#include "engine/store/sqlite_store.h"
+#include "engine/ui/event_system.h"
+#include "game/player/third_person_controller.h"
+
+namespace {
+
+constexpr float kFrameSeconds = 1.0f / 60.0f;
+constexpr long kFramesPerWalk = 240;  // 4 s: the start is about 30 m from the north wall
+
+class TempFolder {
+  public:
+    TempFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "pacerun-frame-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// The systems in the executable's order (without the autoplay driver), then the game scene.
+std::unique_ptr<engine::World> buildGameWorld(const std::filesystem::path* storeFolder) {
+    auto world = std::make_unique<engine::World>(1);
+    if (storeFolder) world->setStore(engine::SqliteStore::open(*storeFolder));
+    world->addSystem<engine::ui::EventSystem>();
+    world->addSystem<engine::input::InputSystem>();
+    world->addSystem<engine::physics::PhysicsWorld>();
+    world->addSystem<engine::audio::AudioSystem>();
+    world->addSystem<engine::render::RenderSystem>();
+    world->setBuildList({content::gameScene(PACERUN_CONTENT_DIR)});
+    world->loadSceneNow(0);
+    world->step(kFrameSeconds);  // Start, first contacts
+    return world;
+}
+
+float distanceWalked(const engine::World& world) {
+    const auto* motor = world.findObjectOfType<Pacekit::ThirdPersonController>(true);
+    return motor ? motor->DistanceWalked() : 0.0f;
+}
+
+void runWalkingFrames(benchmark::State& state, bool sqliteStore) {
+    engine::log::setStderrEnabled(false);
+    TempFolder folder;
+    std::unique_ptr<engine::World> world;
+    double walked = 0;
+    double commits = 0;
+    auto tally = [&] {
+        if (!world) return;
+        walked += distanceWalked(*world);
+        commits += static_cast<double>(world->store().commitCount());
+    };
+    long framesInWalk = 0;
+    int walks = 0;
+    for (auto _ : state) {
+        if (!world || framesInWalk == kFramesPerWalk) {
+            state.PauseTiming();
+            tally();
+            world.reset();  // first: the old progress manager must be gone before the new one wakes
+            const std::filesystem::path storeFolder = folder.path() / std::to_string(++walks);
+            world = buildGameWorld(sqliteStore ? &storeFolder : nullptr);
+            framesInWalk = 0;
+            state.ResumeTiming();
+        }
+        world->system<engine::input::InputSystem>()->gamepadAxis(engine::input::GamepadAxis::LeftY,
+                                                                 1.0f);
+        world->step(kFrameSeconds);
+        ++framesInWalk;
+    }
+    tally();
+    // Proof that the character walked and earned: mean speed and store commits per game second.
+    const double simulatedSeconds = static_cast<double>(state.iterations()) * kFrameSeconds;
+    state.counters["walk_m_per_s"] = walked / simulatedSeconds;
+    state.counters["commits_per_s"] = commits / simulatedSeconds;
+    world.reset();
+    engine::log::setStderrEnabled(true);
+}
+
+void BM_GameFrameWalking(benchmark::State& state) {
+    runWalkingFrames(state, false);
+}
+BENCHMARK(BM_GameFrameWalking)->Unit(benchmark::kMicrosecond);
+
+void BM_GameFrameWalkingSqliteStore(benchmark::State& state) {
+    runWalkingFrames(state, true);
+}
+BENCHMARK(BM_GameFrameWalkingSqliteStore)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

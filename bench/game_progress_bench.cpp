@@ -1,0 +1,115 @@
+// The progress manager's award on the main thread: AddPoints adds the points, advances the level
+// when its requirement is met, and saves level, points and speed with a flush, which commits one
+// SQLite transaction before it returns. Each award is timed on its own; the counters give the
+// median and the 99th percentile in microseconds over all awards of the run (the per-iteration
+// time is their mean). The awards follow the designer's level catalogue, so about one in twenty
+// also advances a level. The store lives in a fresh folder under the temporary directory (set
+// TMPDIR to measure another disk); its background thread checkpoints while the awards go on, as
+// in the game.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/store/sqlite_store.h"
+#include "game/knockout/player_hurdle_explosion_ragdoll.h"
+#include "game/player/third_person_controller.h"
+#include "game/progression/game_manager.h"
+#include "game/progression/level_database.h"
+
+namespace {
+
+class TempFolder {
+  public:
+    TempFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "pacerun-progress-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+double percentile(std::vector<double> samples, double fraction) {
+    if (samples.empty()) return 0.0;
+    std::sort(samples.begin(), samples.end());
+    const auto rank =
+        static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(samples.size())));
+    return samples[std::max<std::size_t>(rank, 1) - 1];
+}
+
+// The manager with the level catalogue and a start point, and the player it finds for the level
+// speed: the knock-out component and the motor with its camera target.
+game::GameManager* buildScene(engine::World& world,
+                              std::shared_ptr<const game::LevelDatabase> catalogue) {
+    game::GameManager* manager = nullptr;
+    world.loadSceneNow({"progress", [&](engine::World& w) {
+                            auto& start = w.createObject("StartPoint");
+                            auto& managerObject = w.createObject("GameManager");
+                            manager = &managerObject.addComponent<game::GameManager>();
+                            manager->levelDatabase = catalogue;
+                            manager->startPoint = &start.transform();
+                            auto& player = w.createObject("Player");
+                            player.setTag("Player");
+                            player.addComponent<game::PlayerHurdleExplosionRagdoll>();
+                            auto& target = w.createObject("PlayerCameraRoot");
+                            target.transform().setParent(&player.transform(), false);
+                            player.addComponent<Pacekit::ThirdPersonController>().CameraTarget =
+                                &target;
+                        }});
+    world.step(1.0f / 60.0f);  // Start: the first level, the player placed and given its speed
+    return manager;
+}
+
+void BM_GameManagerAddPoints(benchmark::State& state) {
+    engine::log::setStderrEnabled(false);  // level-ups log a line each
+    auto catalogue = game::LevelDatabase::LoadFromFile(std::filesystem::path(PACERUN_CONTENT_DIR) /
+                                                       "levels.json");
+    if (!catalogue) return state.SkipWithError("levels.json did not load");
+    TempFolder folder;
+    engine::World world;
+    world.setStore(engine::SqliteStore::open(folder.path()));
+    if (dynamic_cast<engine::SqliteStore*>(&world.store()) == nullptr)
+        return state.SkipWithError("no SQLite store in the temporary folder");
+    game::GameManager* manager =
+        buildScene(world, std::make_shared<const game::LevelDatabase>(std::move(*catalogue)));
+    const int startLevel = manager->CurrentLevelNumber();
+
+    std::vector<double> micros;
+    micros.reserve(static_cast<std::size_t>(state.max_iterations));
+    for (auto _ : state) {
+        const std::int32_t amount = manager->CurrentLevelScore();
+        const auto begin = std::chrono::steady_clock::now();
+        manager->AddPoints(amount);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+        state.SetIterationTime(took.count());
+        micros.push_back(took.count() * 1e6);
+    }
+    state.counters["median_us"] = percentile(micros, 0.5);
+    state.counters["p99_us"] = percentile(micros, 0.99);
+    state.counters["levels_gained"] = manager->CurrentLevelNumber() - startLevel;
+    engine::log::setStderrEnabled(true);
+}
+BENCHMARK(BM_GameManagerAddPoints)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(3000);
+
+}  // namespace

@@ -1,0 +1,144 @@
+// The executable end to end: saved progress across runs, a minute of autoplay, the command line
+// and replays from a seed. Every run gets a fresh data folder under the temporary directory.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tests/app/run_pacerun.h"
+#include "tests/engine/store/temp_dir.h"
+
+namespace {
+
+using pacerun_test::parseSummary;
+using pacerun_test::runPacerun;
+using pacerun_test::RunResult;
+using pacerun_test::startedLevels;
+using pacerun_test::TempDir;
+
+std::string describe(const RunResult& run) {
+    return "exit " + std::to_string(run.exitCode) + "\n--- stdout\n" + run.out + "\n--- stderr\n" +
+           run.err;
+}
+
+TEST(PacerunApp, ProgressSetInOneRunIsWhereTheNextRunStarts) {
+    TempDir scratch;
+    const std::string data = (scratch / "data").string();
+
+    const RunResult first = runPacerun(
+        {"--headless", "--frames", "120", "--data-dir", data, "--set-level", "4"}, scratch.path());
+    ASSERT_EQ(first.exitCode, 0) << describe(first);
+    auto firstSummary = parseSummary(first.out);
+    ASSERT_TRUE(firstSummary) << describe(first);
+    EXPECT_EQ(firstSummary->level, 4);
+    EXPECT_TRUE(std::filesystem::exists(scratch / "data/store.db"));
+
+    const RunResult second =
+        runPacerun({"--headless", "--frames", "120", "--data-dir", data}, scratch.path());
+    ASSERT_EQ(second.exitCode, 0) << describe(second);
+    const std::vector<int> levels = startedLevels(second.err);
+    ASSERT_FALSE(levels.empty()) << describe(second);
+    EXPECT_EQ(levels.front(), 4) << describe(second);
+    auto secondSummary = parseSummary(second.out);
+    ASSERT_TRUE(secondSummary) << describe(second);
+    EXPECT_EQ(secondSummary->level, 4);
+    EXPECT_EQ(secondSummary->points, 0);  // nobody steers, so nothing is earned
+}
+
+TEST(PacerunApp, AMinuteOfAutoplayClimbsAtLeastTwoLevels) {
+    TempDir scratch;
+    const RunResult run = runPacerun(
+        {"--headless", "--autoplay", "--seconds", "60", "--data-dir", (scratch / "data").string()},
+        scratch.path());
+    ASSERT_EQ(run.exitCode, 0) << describe(run);
+    auto summary = parseSummary(run.out);
+    ASSERT_TRUE(summary) << describe(run);
+    EXPECT_GE(summary->level, 3) << summary->line;
+    // The slowest level walks 5 m/s. Far less than 2 m/s on average, or no jump at all, means the
+    // character spent the minute stuck or falling instead of running the course.
+    EXPECT_GT(summary->distanceWalked, 120.0) << summary->line;
+    EXPECT_GE(summary->jumps, 1) << summary->line;
+    EXPECT_GT(summary->walkingSpeed, 0.0) << summary->line;
+
+    // The levels were entered one after the other, starting from the first.
+    const std::vector<int> levels = startedLevels(run.err);
+    ASSERT_GE(levels.size(), 3u) << run.err;
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        EXPECT_EQ(levels[i], static_cast<int>(i) + 1) << run.err;
+    EXPECT_EQ(levels.back(), summary->level);
+    std::cout << "[ figures  ] " << summary->line << "\n";
+}
+
+TEST(PacerunApp, HelpListsEveryFlag) {
+    TempDir scratch;
+    const RunResult run = runPacerun({"--help"}, scratch.path());
+    ASSERT_EQ(run.exitCode, 0) << describe(run);
+    for (const char* flag :
+         {"--headless", "--autoplay", "--frames", "--seconds", "--dt", "--data-dir",
+          "--content-dir", "--seed", "--set-level", "--quiet", "--help"})
+        EXPECT_NE(run.out.find(flag), std::string::npos) << flag << " missing from\n" << run.out;
+}
+
+TEST(PacerunApp, BadCommandLinesStopBeforeTouchingTheDataFolder) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--frames", "-3"}, {"--frames", "0"},  {"--frames", "many"}, {"--seconds", "-1"},
+        {"--dt", "0"},      {"--dt", "5"},      {"--set-level", "0"}, {"--set-level", "x"},
+        {"--seed", "abc"},  {"--no-such-flag"}, {"--frames"},
+    };
+    for (const auto& bad : cases) {
+        TempDir scratch;
+        std::vector<std::string> args{"--headless", "--data-dir", (scratch / "data").string()};
+        args.insert(args.end(), bad.begin(), bad.end());
+        const RunResult run = runPacerun(args, scratch.path());
+        const std::string shown = bad.front() + (bad.size() > 1 ? " " + bad[1] : "");
+        EXPECT_NE(run.exitCode, 0) << shown << "\n" << describe(run);
+        EXPECT_NE(run.err.find(bad.front()), std::string::npos)
+            << shown << ": message should name the flag\n"
+            << describe(run);
+        EXPECT_EQ(run.out.find("Summary:"), std::string::npos) << shown;
+        EXPECT_FALSE(std::filesystem::exists(scratch / "data")) << shown;
+    }
+}
+
+TEST(PacerunApp, ADataFolderThatCannotBeCreatedFailsWithItsName) {
+    TempDir scratch;
+    std::ofstream(scratch / "taken") << "a file where the folder should go";
+    const std::string data = (scratch / "taken" / "data").string();
+    const RunResult run =
+        runPacerun({"--headless", "--frames", "5", "--data-dir", data}, scratch.path());
+    EXPECT_NE(run.exitCode, 0) << describe(run);
+    EXPECT_NE(run.err.find(data), std::string::npos) << describe(run);
+}
+
+TEST(PacerunApp, MissingContentIsNamedAndTheRunStillEnds) {
+    TempDir scratch;
+    const RunResult run =
+        runPacerun({"--headless", "--frames", "30", "--data-dir", (scratch / "data").string(),
+                    "--content-dir", (scratch / "no-content").string()},
+                   scratch.path());
+    EXPECT_EQ(run.exitCode, 0) << describe(run);
+    EXPECT_NE(run.err.find("levels.json"), std::string::npos) << describe(run);
+    EXPECT_NE(run.err.find("course.json"), std::string::npos) << describe(run);
+    EXPECT_TRUE(parseSummary(run.out)) << describe(run);
+}
+
+TEST(PacerunApp, TheSameSeedReplaysTheSameRun) {
+    std::vector<std::string> summaries;
+    for (int run = 0; run < 2; ++run) {
+        TempDir scratch;
+        const RunResult result =
+            runPacerun({"--headless", "--autoplay", "--frames", "600", "--seed", "7", "--quiet",
+                        "--data-dir", (scratch / "data").string()},
+                       scratch.path());
+        ASSERT_EQ(result.exitCode, 0) << describe(result);
+        auto summary = parseSummary(result.out);
+        ASSERT_TRUE(summary) << describe(result);
+        summaries.push_back(summary->line);
+    }
+    EXPECT_EQ(summaries[0], summaries[1]);
+}
+
+}  // namespace
