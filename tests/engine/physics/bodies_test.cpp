@@ -1,1 +1,246 @@
 #include "physics_fixture.h"
+
+namespace physics_test {
+namespace {
+
+using BodiesTest = PhysicsTest;
+
+TEST_F(BodiesTest, ForceModesChangeTheVelocityOfA2kgBody) {
+    struct Case {
+        ForceMode mode;
+        float atOnce;          // velocity change before any step
+        float afterOneStep;
+    };
+    const Case cases[] = {
+        {ForceMode::Impulse, 2.0f, 2.0f},           // 4 N s / 2 kg
+        {ForceMode::VelocityChange, 4.0f, 4.0f},
+        {ForceMode::Force, 0.0f, 0.04f},            // 4 N / 2 kg over 0.02 s
+        {ForceMode::Acceleration, 0.0f, 0.08f},     // 4 m/s^2 over 0.02 s
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        Scene s;
+        GameObject& o = s.object("Crate", Vec3{0, 10, 0});
+        o.addComponent<BoxCollider>();
+        Rigidbody& rb = s.body(o, 2, false);
+        rb.addForce(Vec3{4, 0, 0}, c.mode);
+        EXPECT_NEAR(rb.velocity().x, c.atOnce, 1e-5f);
+        s.frames(1);
+        EXPECT_NEAR(rb.velocity().x, c.afterOneStep, 1e-5f);
+        EXPECT_NEAR(rb.velocity().y, 0, 1e-6f);
+    }
+}
+
+TEST_F(BodiesTest, KinematicAndInactiveBodiesIgnoreForces) {
+    GameObject& o = object("Crate", Vec3{0, 10, 0});
+    o.addComponent<BoxCollider>();
+    Rigidbody& rb = body(o, 2, false);
+    rb.setKinematic(true);
+    rb.addForce(Vec3{4, 0, 0}, ForceMode::Impulse);
+    rb.setVelocity(Vec3{1, 0, 0});
+    frames(1);
+    EXPECT_EQ(rb.velocity(), Vec3(0));
+    EXPECT_EQ(o.transform().position(), Vec3(0, 10, 0));
+    rb.setKinematic(false);
+    rb.addForce(Vec3{4, 0, 0}, ForceMode::Impulse);
+    EXPECT_NEAR(rb.velocity().x, 2, 1e-5f);
+}
+
+TEST_F(BodiesTest, DynamicBodyFallsWritesItsPoseAndSettlesToSleep) {
+    ground();
+    GameObject& o = object("Ball", Vec3{0, 2, 0});
+    o.addComponent<SphereCollider>();
+    Rigidbody& rb = body(o);
+    frames(15);
+    // Semi-implicit Euler: after n steps the drop is g dt^2 n (n + 1) / 2.
+    EXPECT_NEAR(o.transform().position().y, 2 - 9.81f * 0.0004f * 15 * 16 / 2, 0.01f);
+    EXPECT_NEAR(rb.velocity().y, -9.81f * 0.3f, 0.01f);
+    frames(200);
+    EXPECT_NEAR(o.transform().position().y, 0.5f, 0.02f);
+    EXPECT_TRUE(rb.isSleeping());
+    rb.addForce(Vec3{0, 3, 0}, ForceMode::VelocityChange);
+    EXPECT_FALSE(rb.isSleeping());
+    frames(5);
+    EXPECT_GT(o.transform().position().y, 0.6f);
+}
+
+TEST_F(BodiesTest, TeleportingADynamicBodyThroughItsTransformMovesIt) {
+    GameObject& o = object("Ball", Vec3{0, 2, 0});
+    o.addComponent<SphereCollider>();
+    Rigidbody& rb = body(o, 1, false);
+    rb.setVelocity(Vec3{1, 0, 0});
+    frames(5);
+    o.transform().setPosition(Vec3{10, 0, 0});
+    frames(1);
+    EXPECT_NEAR(o.transform().position().x, 10.02f, 1e-4f);
+    EXPECT_NEAR(rb.velocity().x, 1, 1e-5f);  // the velocity is kept
+}
+
+TEST_F(BodiesTest, KinematicBodyFollowsItsTransformAndShovesDynamicOnes) {
+    ground();
+    BoxCollider& crate = box("Crate", Vec3{2, 0.25f, 0}, Vec3{0.5f, 0.5f, 0.5f});
+    body(crate.gameObject(), 1);
+    BoxCollider& paddle = box("Paddle", Vec3{0, 0.5f, 0}, Vec3{0.2f, 1, 2});
+    Rigidbody& paddleBody = body(paddle.gameObject());
+    paddleBody.setKinematic(true);
+    for (int i = 0; i < 50; ++i) {
+        paddle.transform().setPosition(paddle.transform().position() + Vec3{2 * kFrame, 0, 0});
+        frames(1);
+    }
+    EXPECT_NEAR(paddle.transform().position().x, 2, 1e-4f);
+    EXPECT_NEAR(paddleBody.velocity().x, 2, 0.01f);
+    EXPECT_GT(crate.transform().position().x, 2.3f);
+}
+
+TEST_F(BodiesTest, CollidersOnChildObjectsMoveWithTheirBody) {
+    ground();
+    GameObject& root = object("Bench", Vec3{0, 3, 0});
+    // One part wakes before the body exists, one after: both become parts of it.
+    GameObject& left = object("Left", Vec3{-1, 3, 0});
+    left.transform().setParent(&root.transform());
+    BoxCollider& leftBox = left.addComponent<BoxCollider>();
+    leftBox.size = Vec3{0.5f};
+    Rigidbody& rb = body(root);
+    GameObject& right = object("Right", Vec3{1, 3, 0});
+    right.transform().setParent(&root.transform());
+    BoxCollider& rightBox = right.addComponent<BoxCollider>();
+    rightBox.size = Vec3{0.5f};
+    EXPECT_EQ(leftBox.attachedRigidbody(), &rb);
+    EXPECT_EQ(rightBox.attachedRigidbody(), &rb);
+    EXPECT_EQ(physics.bodyCount(), 1u);
+
+    frames(150);
+    // It rests on both parts, level, and the parts' objects went with it.
+    EXPECT_NEAR(left.transform().position().y, 0.25f, 0.02f);
+    EXPECT_NEAR(right.transform().position().y, 0.25f, 0.02f);
+    EXPECT_NEAR(right.transform().position().x - left.transform().position().x, 2, 1e-3f);
+    EXPECT_TRUE(physics.checkSphere(right.transform().position(), 0.1f, kAllLayers,
+                                    QueryTriggerInteraction::Ignore));
+}
+
+TEST_F(BodiesTest, RemovingTheRigidbodyLeavesItsCollidersStatic) {
+    BoxCollider& shelf = box("Shelf", Vec3{0, 1, 0}, Vec3{2, 0.2f, 2});
+    Rigidbody& rb = body(shelf.gameObject(), 1, false);
+    world.destroy(rb);
+    frames(1);
+    EXPECT_EQ(physics.bodyCount(), 0u);
+    EXPECT_EQ(shelf.attachedRigidbody(), nullptr);
+    GameObject& ball = object("Ball", Vec3{0, 3, 0});
+    ball.addComponent<SphereCollider>().radius = 0.25f;
+    body(ball);
+    frames(100);
+    EXPECT_NEAR(ball.transform().position().y, 1.35f, 0.02f);
+}
+
+TEST_F(BodiesTest, DragAndGravitySettingsApplyFromTheNextStep) {
+    // Drag keeps 1 / (1 + drag * dt) of the velocity each step.
+    struct Case {
+        float drag;
+        float coasting;  // speed after 1 s from 5 m/s
+        float falling;   // then speed after 1 s of falling from rest at 1 m/s^2
+    };
+    const float k = 1 / 1.02f;
+    const Case cases[] = {{0, 5.0f, 1.0f},
+                          {1, 5.0f * std::pow(k, 50.0f), kFrame * k * (1 - std::pow(k, 50.0f)) / (1 - k)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.drag);
+        Scene s;
+        GameObject& o = s.object("Puck", Vec3{0});
+        o.addComponent<SphereCollider>();
+        Rigidbody& rb = s.body(o, 1, false);
+        rb.drag = c.drag;
+        rb.setVelocity(Vec3{5, 0, 0});
+        s.frames(50);
+        EXPECT_NEAR(rb.velocity().x, c.coasting, 0.05f);
+        EXPECT_NEAR(rb.velocity().y, 0, 1e-6f);
+        rb.setVelocity(Vec3{0});
+        rb.useGravity = true;
+        s.physics.gravity = Vec3{0, -1, 0};
+        s.frames(50);
+        EXPECT_NEAR(rb.velocity().y, -c.falling, 0.02f);
+    }
+}
+
+TEST_F(BodiesTest, ExplosionPushesBodiesWithinItsRadiusAway) {
+    auto ball = [&](const char* name, Vec3 at) -> Rigidbody& {
+        GameObject& o = object(name, at);
+        o.addComponent<SphereCollider>().radius = 0.25f;
+        return body(o, 1, false);
+    };
+    Rigidbody& nearBall = ball("Near", Vec3{1, 0, 0});
+    Rigidbody& farBall = ball("Far", Vec3{0, 0, 5});
+    nearBall.addExplosionForce(10, Vec3{0}, 3, 0, ForceMode::Impulse);
+    farBall.addExplosionForce(10, Vec3{0}, 3, 0, ForceMode::Impulse);
+    // Nearest point 0.75 m away: 10 * (1 - 0.75 / 3) along +x.
+    EXPECT_NEAR(nearBall.velocity().x, 7.5f, 1e-3f);
+    EXPECT_NEAR(nearBall.velocity().y, 0, 1e-4f);
+    EXPECT_EQ(farBall.velocity(), Vec3(0));
+    // The upwards modifier lowers the origin, so the push lifts.
+    nearBall.setVelocity(Vec3{0});
+    nearBall.addExplosionForce(10, Vec3{0}, 3, 1, ForceMode::Impulse);
+    EXPECT_GT(nearBall.velocity().y, 1.0f);
+}
+
+// A chain of capsule bones, each a child of the one before, joined to its parent bone.
+struct Rig {
+    std::vector<GameObject*> bones;
+    std::vector<Rigidbody*> bodies;
+};
+
+Rig chain(Scene& s, int count) {
+    Rig rig;
+    Transform* parent = nullptr;
+    for (int i = 0; i < count; ++i) {
+        GameObject& bone = s.object("Bone" + std::to_string(i), Vec3{0, 3 + 0.5f * i, 0},
+                                    Layers::Ragdoll);
+        if (parent) bone.transform().setParent(parent);
+        bone.addConfiguredComponent<CapsuleCollider>([](CapsuleCollider& c) {
+            c.radius = 0.1f;
+            c.height = 0.45f;
+            c.center = Vec3{0, 0.25f, 0};
+        });
+        Rigidbody& rb = s.body(bone);
+        rb.setKinematic(true);
+        if (parent) {
+            Rigidbody* parentBody = parent->gameObject().getComponent<Rigidbody>();
+            bone.addConfiguredComponent<CharacterJoint>([&](CharacterJoint& j) {
+                j.connectedBody = parentBody;
+                j.axis = Vec3{0, 1, 0};
+                j.swingAxis = Vec3{1, 0, 0};
+            });
+        }
+        rig.bones.push_back(&bone);
+        rig.bodies.push_back(&rb);
+        parent = &bone.transform();
+    }
+    return rig;
+}
+
+TEST_F(BodiesTest, RagdollBonesStayJoinedAsTheyFall) {
+    ground();
+    Rig rig = chain(*this, 4);
+    EXPECT_EQ(physics.jointCount(), 3u);
+    frames(10);  // kinematic: held where the transforms are
+    EXPECT_EQ(rig.bones[0]->transform().position(), Vec3(0, 3, 0));
+    for (Rigidbody* rb : rig.bodies) rb->setKinematic(false);
+    rig.bodies[3]->addForce(Vec3{2, 0, 0}, ForceMode::VelocityChange);  // topple it
+    frames(150);
+    for (std::size_t i = 1; i < rig.bones.size(); ++i) {
+        // Each bone's anchor (its own origin) stays at the top of its parent's capsule.
+        const Transform& bone = rig.bones[i]->transform();
+        const Transform& parent = rig.bones[i - 1]->transform();
+        EXPECT_NEAR(glm::length(bone.position() - parent.transformPoint(Vec3{0, 0.5f, 0})), 0,
+                    0.05f)
+            << i;
+        EXPECT_LT(bone.position().y, 1.0f) << i;  // down on the ground
+    }
+    // Removing a bone's body breaks its joints; bringing it back joins them again.
+    rig.bodies[1]->setEnabled(false);
+    EXPECT_EQ(physics.jointCount(), 1u);
+    rig.bodies[1]->setEnabled(true);
+    frames(1);
+    EXPECT_EQ(physics.jointCount(), 3u);
+}
+
+}  // namespace
+}  // namespace physics_test

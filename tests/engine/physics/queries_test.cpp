@@ -1,1 +1,212 @@
+#include <algorithm>
+#include <set>
+
 #include "physics_fixture.h"
+
+namespace physics_test {
+namespace {
+
+using QueriesTest = PhysicsTest;
+
+std::set<std::string> names(const std::vector<Collider*>& colliders) {
+    std::set<std::string> out;
+    for (const Collider* c : colliders) out.insert(c->gameObject().name());
+    return out;
+}
+
+TEST(Layers, NamesAndMasks) {
+    EXPECT_EQ(Layers::nameToLayer("Default"), 0);
+    EXPECT_EQ(Layers::nameToLayer("Ignore Raycast"), 2);
+    EXPECT_EQ(Layers::nameToLayer("Ground"), Layers::Ground);
+    EXPECT_EQ(Layers::nameToLayer("Ragdoll"), 10);
+    EXPECT_EQ(Layers::nameToLayer("ground"), -1);
+    EXPECT_EQ(Layers::nameToLayer(""), -1);
+    EXPECT_EQ(Layers::layerToName(9), "Hurdle");
+    EXPECT_EQ(Layers::layerToName(3), "");
+    EXPECT_EQ(Layers::layerToName(32), "");
+    EXPECT_EQ(Layers::mask({"Ground", "Props", "Nope"}), layerBit(6) | layerBit(7));
+    EXPECT_EQ(layerBit(-1), 0u);
+    EXPECT_EQ(layerBit(31), 0x80000000u);
+}
+
+TEST_F(QueriesTest, SphereOverlapHonoursTheLayerMaskAndTheTriggerSwitch) {
+    box("GroundBox", Vec3{0, 0, 0}, Vec3{1, 1, 1}, Layers::Ground);
+    box("Prop", Vec3{0.5f, 0, 0}, Vec3{1, 1, 1}, Layers::Props);
+    box("GroundTrigger", Vec3{-0.5f, 0, 0}, Vec3{1, 1, 1}, Layers::Ground, true);
+    box("FarAway", Vec3{10, 0, 0}, Vec3{1, 1, 1}, Layers::Ground);
+    struct Case {
+        LayerMask mask;
+        QueryTriggerInteraction triggers;
+        std::set<std::string> expected;
+    };
+    const Case cases[] = {
+        {layerBit(Layers::Ground), QueryTriggerInteraction::Collide, {"GroundBox", "GroundTrigger"}},
+        {layerBit(Layers::Ground), QueryTriggerInteraction::Ignore, {"GroundBox"}},
+        {layerBit(Layers::Ground), QueryTriggerInteraction::UseGlobal, {"GroundBox", "GroundTrigger"}},
+        {layerBit(Layers::Props), QueryTriggerInteraction::Collide, {"Prop"}},
+        {Layers::mask({"Ground", "Props"}), QueryTriggerInteraction::Ignore, {"GroundBox", "Prop"}},
+        {layerBit(Layers::Player), QueryTriggerInteraction::Collide, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mask " << c.mask << " triggers " << int(c.triggers));
+        EXPECT_EQ(names(physics.overlapSphere(Vec3{0, 0.3f, 0}, 0.6f, c.mask, c.triggers)),
+                  c.expected);
+        EXPECT_EQ(physics.checkSphere(Vec3{0, 0.3f, 0}, 0.6f, c.mask, c.triggers),
+                  !c.expected.empty());
+    }
+    physics.queriesHitTriggers = false;
+    EXPECT_EQ(names(physics.overlapSphere(Vec3{0, 0.3f, 0}, 0.6f, layerBit(Layers::Ground))),
+              (std::set<std::string>{"GroundBox"}));
+}
+
+TEST_F(QueriesTest, OnlyRealOverlapsCount) {
+    // A sphere off a box's corner: their bounding boxes overlap, the shapes stay 0.1 m apart.
+    box("Crate", Vec3{0, 0, 0}, Vec3{1, 1, 1});
+    const float reach = std::sqrt(3.0f) * 0.5f + 0.1f + 0.3f;  // corner distance + gap + radius
+    const Vec3 nearCorner = glm::normalize(Vec3{1, 1, 1}) * reach;
+    EXPECT_FALSE(physics.checkSphere(nearCorner, 0.3f, kAllLayers));
+    EXPECT_TRUE(physics.checkSphere(nearCorner, 0.45f, kAllLayers));
+    // Touching a face from outside, and fully inside.
+    EXPECT_TRUE(physics.checkSphere(Vec3{0.79f, 0, 0}, 0.3f, kAllLayers));
+    EXPECT_TRUE(physics.checkSphere(Vec3{0, 0, 0}, 0.1f, kAllLayers));
+}
+
+TEST_F(QueriesTest, SwitchedOffCollidersAreNotFound) {
+    BoxCollider& crate = box("Crate", Vec3{0, 0, 0}, Vec3{1, 1, 1});
+    auto found = [&] { return physics.checkSphere(Vec3{0}, 0.2f, kAllLayers); };
+    ASSERT_TRUE(found());
+    crate.setEnabled(false);
+    EXPECT_FALSE(found());
+    crate.setEnabled(true);
+    EXPECT_TRUE(found());
+    crate.gameObject().setActive(false);
+    EXPECT_FALSE(found());
+    crate.gameObject().setActive(true);
+    EXPECT_TRUE(found());
+    world.destroy(crate.gameObject());  // gone at once, though freed at the end of the frame
+    EXPECT_FALSE(found());
+    frames(1);
+    EXPECT_EQ(physics.colliderCount(), 0u);
+}
+
+TEST_F(QueriesTest, StaticCollidersFollowTheirTransformFromTheNextStep) {
+    BoxCollider& crate = box("Crate", Vec3{0, 0, 0}, Vec3{1, 1, 1});
+    crate.transform().setPosition(Vec3{5, 0, 0});
+    EXPECT_TRUE(physics.checkSphere(Vec3{0}, 0.2f, kAllLayers));  // not picked up yet
+    frames(1);
+    EXPECT_FALSE(physics.checkSphere(Vec3{0}, 0.2f, kAllLayers));
+    EXPECT_TRUE(physics.checkSphere(Vec3{5, 0, 0}, 0.2f, kAllLayers));
+    crate.transform().setPosition(Vec3{-5, 0, 0});
+    physics.syncTransforms();
+    EXPECT_TRUE(physics.checkSphere(Vec3{-5, 0, 0}, 0.2f, kAllLayers));
+    // A changed size is picked up too.
+    crate.size = Vec3{3, 1, 1};
+    frames(1);
+    EXPECT_TRUE(physics.checkSphere(Vec3{-3.6f, 0, 0}, 0.2f, kAllLayers));
+}
+
+TEST_F(QueriesTest, RaycastAndSphereCastFindTheNearestVisibleHit) {
+    box("Near", Vec3{0, 0, 3}, Vec3{2, 2, 1}, Layers::Props);   // face at z = 2.5
+    box("Far", Vec3{0, 0, 6}, Vec3{2, 2, 1}, Layers::Ground);   // face at z = 5.5
+    box("Ghost", Vec3{0, 0, 1}, Vec3{2, 2, 0.5f}, Layers::Ground, true);
+    RaycastHit hit;
+    ASSERT_TRUE(physics.raycast(Vec3{0}, Vec3{0, 0, 2}, 100, kAllLayers, &hit,
+                                QueryTriggerInteraction::Ignore));
+    EXPECT_EQ(hit.collider->gameObject().name(), "Near");
+    EXPECT_NEAR(hit.distance, 2.5f, 1e-3f);
+    EXPECT_NEAR(hit.point.z, 2.5f, 1e-3f);
+    EXPECT_NEAR(hit.normal.z, -1, 1e-3f);
+    ASSERT_TRUE(physics.raycast(Vec3{0}, Vec3{0, 0, 1}, 100, kAllLayers, &hit,
+                                QueryTriggerInteraction::Collide));
+    EXPECT_EQ(hit.collider->gameObject().name(), "Ghost");
+    ASSERT_TRUE(physics.raycast(Vec3{0}, Vec3{0, 0, 1}, 100, layerBit(Layers::Ground), &hit,
+                                QueryTriggerInteraction::Ignore));
+    EXPECT_EQ(hit.collider->gameObject().name(), "Far");
+    EXPECT_FALSE(physics.raycast(Vec3{0}, Vec3{0, 0, 1}, 2.0f, kAllLayers, &hit,
+                                 QueryTriggerInteraction::Ignore));
+    EXPECT_FALSE(physics.raycast(Vec3{0}, Vec3{0}, 100, kAllLayers, &hit));
+
+    ASSERT_TRUE(physics.sphereCast(Vec3{0}, 0.5f, Vec3{0, 0, 1}, 100, kAllLayers, &hit,
+                                   QueryTriggerInteraction::Ignore));
+    EXPECT_EQ(hit.collider->gameObject().name(), "Near");
+    EXPECT_NEAR(hit.distance, 2.0f, 0.01f);
+    // A cast that starts inside a collider does not report that collider.
+    ASSERT_TRUE(physics.sphereCast(Vec3{0, 0, 2.8f}, 0.2f, Vec3{0, 0, 1}, 100, kAllLayers, &hit,
+                                   QueryTriggerInteraction::Ignore));
+    EXPECT_EQ(hit.collider->gameObject().name(), "Far");
+}
+
+TEST_F(QueriesTest, BoundsAndClosestPointsOfEachShape) {
+    BoxCollider& turned = box("Turned", Vec3{0, 0, 0}, Vec3{2, 2, 2});
+    turned.transform().setRotation(math::fromEuler(0, 45, 0));
+    SphereCollider& ball = object("Ball", Vec3{5, 0, 0}).addComponent<SphereCollider>();
+    ball.radius = 1;
+    ball.center = Vec3{0, 1, 0};
+    CapsuleCollider& pill = object("Pill", Vec3{0, 0, 5}).addComponent<CapsuleCollider>();
+    pill.radius = 0.5f;
+    pill.height = 3;
+    pill.direction = 0;
+    GameObject& scaledObject = object("Scaled", Vec3{0, 5, 0});
+    scaledObject.transform().setLocalScale(Vec3{2, 1, 1});
+    BoxCollider& scaled = scaledObject.addComponent<BoxCollider>();
+    GridCollider& grid = object("Grid", Vec3{10, 0, 10}).addConfiguredComponent<GridCollider>(
+        [](GridCollider& g) {
+            g.columns = 3;
+            g.rows = 2;
+            g.cellSize = 2;
+            g.heights = {0, 1, 0, 0, 2, 0};
+        });
+
+    struct Case {
+        const Collider* collider;
+        Vec3 boundsCenter, boundsExtents;
+        Vec3 probe, closest;
+    };
+    const float d = std::sqrt(2.0f);
+    const Case cases[] = {
+        {&turned, Vec3{0}, Vec3{d, 1, d}, Vec3{0, 0, 10}, Vec3{0, 0, d}},
+        {&turned, Vec3{0}, Vec3{d, 1, d}, Vec3{0.1f, 0.2f, 0}, Vec3{0.1f, 0.2f, 0}},  // inside
+        {&ball, Vec3{5, 1, 0}, Vec3{1}, Vec3{5, 5, 0}, Vec3{5, 2, 0}},
+        {&pill, Vec3{0, 0, 5}, Vec3{1.5f, 0.5f, 0.5f}, Vec3{3, 0, 5}, Vec3{1.5f, 0, 5}},
+        {&pill, Vec3{0, 0, 5}, Vec3{1.5f, 0.5f, 0.5f}, Vec3{0.5f, 2, 5}, Vec3{0.5f, 0.5f, 5}},
+        {&scaled, Vec3{0, 5, 0}, Vec3{1, 0.5f, 0.5f}, Vec3{4, 5, 0}, Vec3{1, 5, 0}},
+        {&grid, Vec3{10, 1, 10}, Vec3{2, 1, 1}, Vec3{10, 5, 10}, Vec3{10, 1.5f, 10}},
+        {&grid, Vec3{10, 1, 10}, Vec3{2, 1, 1}, Vec3{20, 5, 9}, Vec3{12, 0, 9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.collider->gameObject().name());
+        const Bounds b = c.collider->bounds();
+        EXPECT_NEAR(glm::length(b.center - c.boundsCenter), 0, 1e-4f);
+        EXPECT_NEAR(glm::length(b.extents - c.boundsExtents), 0, 1e-4f);
+        EXPECT_NEAR(glm::length(c.collider->closestPoint(c.probe) - c.closest), 0, 1e-4f);
+    }
+    EXPECT_TRUE(turned.bounds().contains(Vec3{1.3f, 0, 0}));
+    EXPECT_FALSE(turned.bounds().contains(Vec3{1.5f, 0, 0}));
+}
+
+TEST_F(QueriesTest, ControllerIsFoundWhereItsCapsuleIs) {
+    CharacterController& cc = controller(Vec3{0, 0, 0});
+    EXPECT_TRUE(physics.checkSphere(Vec3{0, 1.5f, 0.4f}, 0.15f, layerBit(Layers::Player)));
+    EXPECT_FALSE(physics.checkSphere(Vec3{0, 1.5f, 0.5f}, 0.15f, layerBit(Layers::Player)));
+    const Bounds b = cc.bounds();
+    EXPECT_NEAR(b.min().y, 0.03f, 1e-4f);
+    EXPECT_NEAR(b.max().y, 1.83f, 1e-4f);
+    EXPECT_NEAR(b.extents.x, 0.28f, 1e-4f);
+    EXPECT_NEAR(glm::length(cc.closestPoint(Vec3{0, -1, 0}) - Vec3{0, 0.03f, 0}), 0, 1e-4f);
+}
+
+TEST_F(QueriesTest, BadGridIsReportedAndLeftOut) {
+    LogCapture capture;
+    GridCollider& grid = object("Patch", Vec3{0}).addConfiguredComponent<GridCollider>(
+        [](GridCollider& g) { g.columns = 1; });
+    EXPECT_EQ(capture.countContaining("GridCollider on 'Patch' needs at least 2 columns"), 1);
+    EXPECT_FALSE(physics.checkSphere(Vec3{0}, 1, kAllLayers));
+    grid.columns = 2;
+    grid.heights = {0, 0, 0};  // one short
+    frames(1);
+    EXPECT_EQ(capture.countContaining("GridCollider on 'Patch' has 3 heights for 4 samples"), 1);
+    EXPECT_TRUE(physics.checkSphere(Vec3{0}, 0.1f, kAllLayers));
+}
+
+}  // namespace
+}  // namespace physics_test
