@@ -5,9 +5,12 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -23,11 +26,12 @@ std::string readFile(const std::filesystem::path& path) {
 
 }  // namespace
 
-RunResult runPacerun(const std::vector<std::string>& args, const std::filesystem::path& scratch) {
+PacerunProcess::PacerunProcess(const std::vector<std::string>& args,
+                               const std::filesystem::path& scratch) {
     static int runNumber = 0;
     const std::string stem = "run" + std::to_string(++runNumber);
-    const std::filesystem::path outPath = scratch / (stem + ".out");
-    const std::filesystem::path errPath = scratch / (stem + ".err");
+    outPath_ = scratch / (stem + ".out");
+    errPath_ = scratch / (stem + ".err");
 
     std::vector<std::string> argvStrings{PACERUN_EXE};
     argvStrings.insert(argvStrings.end(), args.begin(), args.end());
@@ -35,29 +39,62 @@ RunResult runPacerun(const std::vector<std::string>& args, const std::filesystem
     for (std::string& a : argvStrings) argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    // Files, not pipes: the child can print any amount without waiting for us to read.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+    posix_spawn_file_actions_addopen(&actions, 1, outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+    posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
-    pid_t pid = 0;
-    const int spawnError = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawnError = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-
-    RunResult result;
     if (spawnError != 0) {
-        result.err = "posix_spawn failed: " + std::to_string(spawnError);
-        return result;
+        ended_ = true;
+        pid_ = -1;
+        result_.err = "posix_spawn of " + argvStrings[0] + " failed: " + std::to_string(spawnError);
     }
+}
+
+PacerunProcess::~PacerunProcess() {
+    if (!ended_) {
+        kill();
+        reap(true);
+    }
+}
+
+bool PacerunProcess::reap(bool block) {
+    if (ended_) return true;
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    pid_t got;
+    while ((got = waitpid(pid_, &status, block ? 0 : WNOHANG)) < 0 && errno == EINTR) {
     }
-    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-    result.out = readFile(outPath);
-    result.err = readFile(errPath);
-    return result;
+    if (got != pid_) return false;
+    ended_ = true;
+    if (WIFEXITED(status)) result_.exitCode = WEXITSTATUS(status);
+    result_.out = readFile(outPath_);
+    result_.err = readFile(errPath_);
+    return true;
+}
+
+bool PacerunProcess::waitForError(const std::string& text) {
+    for (;;) {
+        const bool endedBefore = reap(false);
+        if (readFile(errPath_).find(text) != std::string::npos) return true;
+        if (endedBefore) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void PacerunProcess::kill() {
+    if (!ended_) ::kill(pid_, SIGKILL);
+}
+
+RunResult PacerunProcess::wait() {
+    reap(true);
+    return result_;
+}
+
+RunResult runPacerun(const std::vector<std::string>& args, const std::filesystem::path& scratch) {
+    return PacerunProcess(args, scratch).wait();
 }
 
 std::optional<Summary> parseSummary(const std::string& output) {

@@ -1,5 +1,7 @@
 #pragma once
 // Runs the pacerun executable with chosen arguments and collects what it printed.
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,8 +15,33 @@ struct RunResult {
     std::string err;    // standard error (the echoed log and command-line errors)
 };
 
-// Runs PACERUN_EXE with `args`; its standard output and error go to files in `scratch`, which
-// must exist, and are read back once it has exited.
+// One started PACERUN_EXE process. Its standard output and error go to files in `scratch`
+// (which must exist), so it never waits for us to read. A process still running when the object
+// goes is killed.
+class PacerunProcess {
+  public:
+    PacerunProcess(const std::vector<std::string>& args, const std::filesystem::path& scratch);
+    ~PacerunProcess();
+    PacerunProcess(const PacerunProcess&) = delete;
+    PacerunProcess& operator=(const PacerunProcess&) = delete;
+
+    // Waits until its standard error holds `text`; false when it ended without printing it.
+    bool waitForError(const std::string& text);
+    // Ends it at once with SIGKILL, as a crash or the system would.
+    void kill();
+    // Waits for it to end and returns what it printed.
+    RunResult wait();
+
+  private:
+    bool reap(bool block);
+
+    pid_t pid_ = -1;
+    bool ended_ = false;
+    RunResult result_;
+    std::filesystem::path outPath_, errPath_;
+};
+
+// Starts the executable and waits for it to end.
 RunResult runPacerun(const std::vector<std::string>& args, const std::filesystem::path& scratch);
 
 // The values of the "Summary: ..." line, when the output holds one.
