@@ -2,10 +2,10 @@
 // when its requirement is met, and saves level, points and speed with a flush, which commits one
 // SQLite transaction before it returns. Each award is timed on its own; the counters give the
 // median and the 99th percentile in microseconds over all awards of the run (the per-iteration
-// time is their mean). The awards follow the designer's level catalogue, so about one in twenty
-// also advances a level. The store lives in a fresh folder under the temporary directory (set
-// TMPDIR to measure another disk); its background thread checkpoints while the awards go on, as
-// in the game.
+// time is their mean). The awards follow the designer's level catalogue, each worth the current
+// level's score; levels_gained counts the awards that also advanced a level. The store lives in a
+// fresh folder under the temporary directory (set TMPDIR to measure another disk); its background
+// thread checkpoints while the awards go on, as in the game.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
