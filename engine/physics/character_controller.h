@@ -37,6 +37,7 @@ public:
 
     Vec3 closestPoint(Vec3 position) const override;
     detail::ShapeDesc shapeDesc() const override;
+    bool isCharacterController() const override { return true; }
 
 private:
     friend class detail::Simulation;

@@ -54,6 +54,7 @@ public:
 
     // Shape parameters before scaling (used by the physics world).
     virtual detail::ShapeDesc shapeDesc() const = 0;
+    virtual bool isCharacterController() const { return false; }
     detail::ColliderBackend& backend() const { return *backend_; }
 
 private:

@@ -92,7 +92,8 @@ void deliver(World& world, const Collider& self, const char* what, Call&& call) 
 
 Vec3 Simulation::velocityOf(const Collider* collider) const {
     if (!collider) return Vec3{0};
-    if (auto* cc = dynamic_cast<const CharacterController*>(collider)) return cc->velocity();
+    if (collider->isCharacterController())
+        return static_cast<const CharacterController*>(collider)->velocity();
     if (const Rigidbody* b = collider->backend().body) return b->backend().velocityBeforeStep;
     return Vec3{0};
 }
@@ -150,8 +151,9 @@ void Simulation::gatherContacts(std::map<PairKey, ContactRecord>& collisions,
 
     // Controllers: whatever lies within their skin.
     for (Collider* c : colliders_) {
-        auto* cc = dynamic_cast<CharacterController*>(c);
-        if (cc && cc->backend().object && takesPart(cc)) gatherControllerContacts(*cc, collisions);
+        if (!c->isCharacterController()) continue;
+        auto* cc = static_cast<CharacterController*>(c);
+        if (cc->backend().object && takesPart(cc)) gatherControllerContacts(*cc, collisions);
     }
 
     // Triggers: the pairs their ghost objects keep, confirmed by a real overlap test.

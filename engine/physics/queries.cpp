@@ -35,15 +35,18 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* probe = nullptr;
     LayerMask mask = 0;
     bool hitTriggers = true;
+    bool firstOnly = false;
     std::vector<Collider*> found;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (firstOnly && !found.empty()) return false;
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         return o != probe && mayBeVisible(o, mask, hitTriggers);
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {
         if (cp.getDistance() > 0) return 0;  // the shapes' boxes meet, the shapes do not
+        if (firstOnly && !found.empty()) return 0;
         const btCollisionObjectWrapper* other = w0->getCollisionObject() == probe ? w1 : w0;
         const btCollisionObjectWrapper* w = other;
         while (w->m_parent && w->m_parent->m_parent) w = w->m_parent;
@@ -113,8 +116,8 @@ std::vector<Collider*> Simulation::overlapSphere(Vec3 center, float radius, Laye
     cb.probe = &probe;
     cb.mask = mask;
     cb.hitTriggers = hitTriggers;
+    cb.firstOnly = firstOnly;
     world_->contactTest(&probe, cb);
-    if (firstOnly && cb.found.size() > 1) cb.found.resize(1);
     return std::move(cb.found);
 }
 

@@ -19,7 +19,7 @@ constexpr float kMinExtent = 0.001f;
 constexpr float kDefaultMargin = 0.04f;
 
 Vec3 absScale(const Collider& collider) {
-    if (dynamic_cast<const CharacterController*>(&collider)) return Vec3{1};
+    if (collider.isCharacterController()) return Vec3{1};
     return glm::abs(collider.transform().lossyScale());
 }
 
@@ -31,13 +31,13 @@ Vec3 shapeScale(const Collider& collider) { return absScale(collider); }
 
 Vec3 shapePosition(const Collider& collider, float gridMid) {
     const Transform& t = collider.transform();
-    if (dynamic_cast<const CharacterController*>(&collider))
+    if (collider.isCharacterController())
         return t.position() + t.rotation() * collider.center;
     return t.transformPoint(collider.center + Vec3{0, gridMid, 0});
 }
 
 Quat shapeRotation(const Collider& collider) {
-    if (dynamic_cast<const CharacterController*>(&collider)) return Quat{1, 0, 0, 0};
+    if (collider.isCharacterController()) return Quat{1, 0, 0, 0};
     return collider.transform().rotation();
 }
 

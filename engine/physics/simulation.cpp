@@ -139,7 +139,8 @@ bool Simulation::isTriggerObject(const btCollisionObject* object) {
 
 bool Simulation::isControllerObject(const btCollisionObject* object) {
     if (object->getUserIndex() != kStandaloneCollider) return false;
-    return dynamic_cast<const CharacterController*>(colliderOf(object, -1)) != nullptr;
+    const Collider* c = colliderOf(object, -1);
+    return c && c->isCharacterController();
 }
 
 bool Simulation::isDynamicBody(const btCollisionObject* object) const {
@@ -150,7 +151,7 @@ bool Simulation::isDynamicBody(const btCollisionObject* object) const {
 bool Simulation::movesByItself(const btCollisionObject* object) const {
     if (object->getUserIndex() == kBodyCompound) return true;
     const Collider* c = colliderOf(object, -1);
-    return c && (c->backend().body || dynamic_cast<const CharacterController*>(c));
+    return c && (c->backend().body || c->isCharacterController());
 }
 
 bool Simulation::wantsNarrowphase(const btCollisionObject* a, const btCollisionObject* b) const {
@@ -198,7 +199,7 @@ bool Simulation::layersCollide(int a, int b) const {
 // ---------------------------------------------------------------- colliders
 
 Rigidbody* Simulation::registeredBodyFor(const Collider& collider) const {
-    if (dynamic_cast<const CharacterController*>(&collider)) return nullptr;
+    if (collider.isCharacterController()) return nullptr;
     Rigidbody* body = collider.gameObject().getComponentInParent<Rigidbody>(true);
     return body && body->backend().sim == this ? body : nullptr;
 }
@@ -235,7 +236,7 @@ void Simulation::attachToBody(Collider& collider, Rigidbody& body) {
 
 void Simulation::makeStandalone(Collider& collider) {
     ColliderBackend& be = collider.backend();
-    const bool controller = dynamic_cast<CharacterController*>(&collider) != nullptr;
+    const bool controller = collider.isCharacterController();
     if (collider.isTrigger && !controller) {
         be.object = std::make_unique<btGhostObject>();
         be.object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
@@ -291,9 +292,22 @@ void Simulation::syncStandalone(Collider& collider) {
 
 // ---------------------------------------------------------------- bodies
 
-btTransform Simulation::objectPoseToBody(const Rigidbody& body) const {
-    const Transform& t = body.transform();
-    return toBt(t.position(), t.rotation()) * body.backend().principal;
+// A part's shape pose in its body's frame (the body object's position and rotation), from the
+// local transforms between them: cheaper than two world poses, and exact for rigid parts.
+static btTransform poseInBody(const Collider& part, const Transform& bodyTransform) {
+    const ColliderBackend& cb = part.backend();
+    Vec3 position = part.center + Vec3{0, cb.gridMid, 0};
+    Quat rotation{1, 0, 0, 0};
+    for (const Transform* t = &part.transform(); t && t != &bodyTransform; t = t->parent()) {
+        position = t->localPosition() + t->localRotation() * (t->localScale() * position);
+        rotation = t->localRotation() * rotation;
+    }
+    position *= bodyTransform.localScale();  // the body frame itself is unscaled
+    return toBt(position, glm::normalize(rotation));
+}
+
+btTransform Simulation::objectPoseToBody(const Rigidbody& body, Vec3 position, Quat rotation) const {
+    return toBt(position, rotation) * body.backend().principal;
 }
 
 void Simulation::addBody(Rigidbody& body) {
@@ -356,14 +370,11 @@ void Simulation::rebuildBody(Rigidbody& body) {
 
     // Children relative to the body's object (position and rotation only; scale is in shapes).
     const Transform& t = body.transform();
-    const btTransform objectInv = toBt(t.position(), t.rotation()).inverse();
     std::vector<btScalar> masses;
     float totalVolume = 0;
     for (Collider* c : be.children) {
         ColliderBackend& cb = c->backend();
-        cb.position = shapePosition(*c, cb.gridMid);
-        cb.rotation = shapeRotation(*c);
-        cb.localInBody = objectInv * toBt(cb.position, cb.rotation);
+        cb.localInBody = poseInBody(*c, t);
         const float v = shapeVolume(cb.desc, cb.scale);
         masses.push_back(v);
         totalVolume += v;
@@ -416,11 +427,11 @@ void Simulation::rebuildBody(Rigidbody& body) {
     }
     be.appliedMass = mass;
     rb.updateInertiaTensor();
-    const btTransform pose = objectPoseToBody(body);
-    rb.setCenterOfMassTransform(pose);
-    rb.setInterpolationWorldTransform(pose);
     be.writtenPosition = t.position();
     be.writtenRotation = t.rotation();
+    const btTransform pose = objectPoseToBody(body, be.writtenPosition, be.writtenRotation);
+    rb.setCenterOfMassTransform(pose);
+    rb.setInterpolationWorldTransform(pose);
     world_->addRigidBody(&rb, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
     be.appliedGravity = !body.useGravity;  // force the settings to be applied again
     applyBodySettings(body, lastStepSeconds_);
@@ -456,20 +467,14 @@ void Simulation::applyBodySettings(Rigidbody& body, float stepSeconds) {
 }
 
 bool Simulation::bodyChildrenChanged(Rigidbody& body) {
-    BodyBackend& be = body.backend();
-    for (Collider* c : be.children) {
-        const ColliderBackend& cb = c->backend();
-        if (shapePosition(*c, cb.gridMid) != cb.position || shapeRotation(*c) != cb.rotation) {
-            // Moving the body's own object moves its parts with it; only a change of a part
-            // relative to the body needs a new compound.
-            const Transform& t = body.transform();
-            const btTransform local = toBt(t.position(), t.rotation()).inverse() *
-                                      toBt(shapePosition(*c, cb.gridMid), shapeRotation(*c));
-            const btTransform& old = cb.localInBody;
-            if ((local.getOrigin() - old.getOrigin()).length2() > 1e-10f ||
-                std::abs(std::abs(local.getRotation().dot(old.getRotation())) - 1.0f) > 1e-6f)
-                return true;
-        }
+    // Moving the body's object moves its parts with it; only a part moved relative to the body
+    // needs a new compound.
+    for (Collider* c : body.backend().children) {
+        const btTransform local = poseInBody(*c, body.transform());
+        const btTransform& old = c->backend().localInBody;
+        if ((local.getOrigin() - old.getOrigin()).length2() > 1e-10f ||
+            std::abs(std::abs(local.getRotation().dot(old.getRotation())) - 1.0f) > 1e-6f)
+            return true;
     }
     return false;
 }
@@ -478,18 +483,20 @@ void Simulation::syncBodyFromTransform(Rigidbody& body) {
     BodyBackend& be = body.backend();
     btRigidBody& rb = *be.body;
     const Transform& t = body.transform();
+    const Vec3 position = t.position();
+    const Quat rotation = t.rotation();
     if (body.isKinematic()) {
         // Bullet derives the kinematic velocity from the previous and this pose.
-        rb.setWorldTransform(objectPoseToBody(body));
-        be.writtenPosition = t.position();
-        be.writtenRotation = t.rotation();
-    } else if (t.position() != be.writtenPosition || t.rotation() != be.writtenRotation) {
-        const btTransform pose = objectPoseToBody(body);
+        rb.setWorldTransform(objectPoseToBody(body, position, rotation));
+        be.writtenPosition = position;
+        be.writtenRotation = rotation;
+    } else if (position != be.writtenPosition || rotation != be.writtenRotation) {
+        const btTransform pose = objectPoseToBody(body, position, rotation);
         rb.setCenterOfMassTransform(pose);
         rb.setInterpolationWorldTransform(pose);
         rb.activate(true);
-        be.writtenPosition = t.position();
-        be.writtenRotation = t.rotation();
+        be.writtenPosition = position;
+        be.writtenRotation = rotation;
     }
     be.velocityBeforeStep = toVec3(rb.getLinearVelocity());
 }

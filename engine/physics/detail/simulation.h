@@ -155,7 +155,7 @@ private:
     void applyBodySettings(Rigidbody& body, float stepSeconds);
     void syncBodyFromTransform(Rigidbody& body);
     void writeBodiesToTransforms();
-    btTransform objectPoseToBody(const Rigidbody& body) const;
+    btTransform objectPoseToBody(const Rigidbody& body, Vec3 position, Quat rotation) const;
 
     // joints
     void formJoints();
