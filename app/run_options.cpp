@@ -23,6 +23,9 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
     CLI::App cli{
         "pacerun: a third-person obstacle-course game. Runs in a window where a display "
         "exists; --headless runs without one and ends with a summary."};
+    // A repeated option takes its last value, so wrappers such as scripts/play can put defaults
+    // first and let the player's own arguments win.
+    cli.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     std::string dataDir = defaultDataDir().string();
     std::string contentDir = PACERUN_CONTENT_DIR;
     long frames = 0;

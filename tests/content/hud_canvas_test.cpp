@@ -100,7 +100,11 @@ TEST_P(CanvasLayout, PiecesSitWherePlayersExpectThem) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, CanvasLayout,
                          ::testing::Values(Vec2{1280, 720}, Vec2{1920, 1080}, Vec2{2400, 1080},
-                                           Vec2{1600, 1200}));
+                                           Vec2{1600, 1200}),
+                         [](const auto& param) {
+                             return std::to_string(static_cast<int>(param.param.x)) + "x" +
+                                    std::to_string(static_cast<int>(param.param.y));
+                         });
 
 TEST(HudCanvas, TheHudIsWiredToTheLevelPanel) {
     CanvasWorld scene({1920, 1080});

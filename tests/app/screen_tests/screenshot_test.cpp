@@ -1,0 +1,179 @@
+// The game scene after three seconds of autoplay, rendered offscreen at 1280x720 exactly as
+// `pacerun --headless --autoplay --screenshot` does, checked on the regions the HUD owns and on
+// the floating "+N" texts above the character. The pictures are kept under the build folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "app/display.h"
+#include "app/session.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/image.h"
+#include "engine/render/render_system.h"
+#include "engine/render/text_mesh.h"
+#include "engine/ui/rect_transform.h"
+#include "game/controls/ui_input_registry.h"
+
+namespace {
+
+using engine::Color;
+using engine::Vec2;
+using engine::Vec3;
+using engine::render::Image;
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+std::filesystem::path outputDir() {
+    return std::filesystem::path(PACERUN_BINARY_DIR) / "test-output" / "screen";
+}
+
+// A region of the picture in screen pixels (origin bottom-left, y up), clipped to the picture.
+struct Region {
+    int x0, y0, x1, y1;  // inclusive min, exclusive max
+    static Region of(Vec2 min, Vec2 max) {
+        return {std::clamp(static_cast<int>(min.x), 0, kWidth),
+                std::clamp(static_cast<int>(min.y), 0, kHeight),
+                std::clamp(static_cast<int>(max.x), 0, kWidth),
+                std::clamp(static_cast<int>(max.y), 0, kHeight)};
+    }
+    template <class F>
+    void forEach(F f) const {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) f(x, y);
+    }
+    int area() const { return std::max(0, x1 - x0) * std::max(0, y1 - y0); }
+};
+
+// Screen pixels are y up; image rows run top down.
+Color at(const Image& image, int x, int y) {
+    return image.pixel(x, image.height - 1 - y);
+}
+
+float difference(Color a, Color b) {
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+float meanDifference(const Image& a, const Image& b, const Region& region) {
+    double sum = 0;
+    region.forEach([&](int x, int y) { sum += difference(at(a, x, y), at(b, x, y)); });
+    return region.area() ? static_cast<float>(sum / region.area()) : 0.0f;
+}
+
+int whitePixels(const Image& image, const Region& region) {
+    int count = 0;
+    region.forEach([&](int x, int y) {
+        const Color c = at(image, x, y);
+        if (std::min({c.r, c.g, c.b}) > 0.85f) ++count;
+    });
+    return count;
+}
+
+class GameScreenshot : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::log::setStderrEnabled(false);
+        game::UIInputRegistry::ClaimedPointers.clear();
+        options.headless = true;
+        options.autoplay = true;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.contentDir = PACERUN_CONTENT_DIR;
+        options.screenshot = outputDir() / "game_autoplay.png";
+        std::string error;
+        display = app::openDisplay(options, error);
+        if (!display.draws()) GTEST_SKIP() << "no offscreen OpenGL ES 3 context: " << error;
+        world = std::make_unique<engine::World>(options.seed);
+        app::prepareWorld(*world, options, display);
+        renderer = world->system<engine::render::RenderSystem>();
+    }
+    void TearDown() override {
+        world.reset();  // before the display: the renderer needs its GL context
+        engine::log::setStderrEnabled(true);
+    }
+
+    Image capture(const std::string& name) {
+        auto image = renderer->capture(*world);
+        EXPECT_TRUE(image);
+        if (!image) return {};
+        EXPECT_EQ(image->width, kWidth);
+        EXPECT_EQ(image->height, kHeight);
+        EXPECT_TRUE(engine::render::writePng(outputDir() / (name + ".png"), *image));
+        return *image;
+    }
+    Region regionOf(const std::string& name) {
+        engine::GameObject* object = world->find(name);
+        EXPECT_TRUE(object) << name;
+        if (!object) return {};
+        const auto rect = object->getComponent<engine::ui::RectTransform>()->screenRect();
+        return Region::of(rect.min(), rect.max());
+    }
+
+    app::RunOptions options;
+    app::Display display;  // declared before the world, destroyed after it
+    std::unique_ptr<engine::World> world;
+    engine::render::RenderSystem* renderer = nullptr;
+};
+
+TEST_F(GameScreenshot, AutoplayFrameShowsTheHudControlsAndFloatingTexts) {
+    for (int i = 0; i < 180; ++i) world->step(1.0f / 60.0f);
+
+    const Image full = capture("game_autoplay");
+    engine::GameObject* canvas = world->find("HUDCanvas");
+    ASSERT_TRUE(canvas);
+    canvas->setActive(false);
+    const Image withoutCanvas = capture("game_autoplay_without_canvas");
+    canvas->setActive(true);
+    std::vector<engine::render::TextMesh*> texts =
+        world->findObjectsOfType<engine::render::TextMesh>();
+    ASSERT_FALSE(texts.empty()) << "no floating text after 3 s of autoplay";
+    for (auto* text : texts) text->setEnabled(false);
+    const Image withoutTexts = capture("game_autoplay_without_texts");
+    for (auto* text : texts) text->setEnabled(true);
+
+    // Every on-screen piece visibly changes its region.
+    for (const char* name : {"Joystick", "JumpButton", "SprintButton", "LevelPanel"}) {
+        SCOPED_TRACE(name);
+        EXPECT_GT(meanDifference(full, withoutCanvas, regionOf(name)), 0.05f);
+    }
+    // The level text is white on the panel.
+    EXPECT_GT(whitePixels(full, regionOf("LevelNumber")), 200);
+    // Points were earned, so the bar's left end is filled in green.
+    const Region bar = regionOf("ProgressBar");
+    const Color fill = at(full, bar.x0 + 4, (bar.y0 + bar.y1) / 2);
+    EXPECT_GT(fill.g, fill.r + 0.2f) << "bar start is not green";
+    EXPECT_GT(fill.g, fill.b + 0.2f) << "bar start is not green";
+
+    // The "+N" texts float above the character: only they differ between the two pictures, and
+    // where they do the picture is lighter (white text over the scene).
+    const engine::GameObject* player = world->findWithTag("Player");
+    ASSERT_TRUE(player);
+    const engine::render::Camera* camera = engine::render::Camera::main(*world);
+    ASSERT_TRUE(camera);
+    const Vec3 feet = player->transform().position();
+    const Vec2 low = camera->worldToScreenPoint(feet + Vec3{0, 1.6f, 0});
+    const Vec2 high = camera->worldToScreenPoint(feet + Vec3{0, 3.6f, 0});
+    const float halfWidth = std::abs(high.y - low.y) * 0.75f;
+    const Region above = Region::of({std::min(low.x, high.x) - halfWidth, low.y},
+                                    {std::max(low.x, high.x) + halfWidth, high.y});
+    ASSERT_GT(above.area(), 0);
+    int textPixels = 0, lighter = 0;
+    above.forEach([&](int x, int y) {
+        const Color with = at(full, x, y), without = at(withoutTexts, x, y);
+        if (difference(with, without) <= 0.15f) return;
+        ++textPixels;
+        if (with.r + with.g + with.b > without.r + without.g + without.b) ++lighter;
+    });
+    EXPECT_GT(textPixels, 60) << "no floating text above the character";
+    EXPECT_GT(lighter, textPixels * 0.9f);
+    // Hiding the texts changes nothing in the HUD's regions.
+    EXPECT_LT(meanDifference(full, withoutTexts, regionOf("LevelPanel")), 0.01f);
+    EXPECT_LT(meanDifference(full, withoutTexts, regionOf("Joystick")), 0.01f);
+}
+
+}  // namespace

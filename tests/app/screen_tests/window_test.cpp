@@ -1,0 +1,138 @@
+// scripts/play and the executable with and without a display: a real X window from Xvfb (Mesa
+// renders the GL ES 3 context) whose frames are drawn and one written as a picture, and the
+// headless fallback where no window can open.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <stb/stb_image.h>
+
+#include "tests/engine/store/temp_dir.h"
+
+namespace {
+
+const std::string kExe = PACERUN_EXE;
+const std::string kPlay = PACERUN_PLAY_SCRIPT;
+
+// Exit status of a shell command (-1 when it did not exit normally).
+int run(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string quoted(const std::filesystem::path& path) {
+    return "'" + path.string() + "'";
+}
+
+// scripts/play on this build (no set-up), its output to `log`; audio on SDL's silent driver.
+std::string play(const std::string& arguments, const std::filesystem::path& log) {
+    return "env PACERUN_BUILD_DIR='" PACERUN_BINARY_DIR
+           "' PACERUN_SKIP_SETUP=1 SDL_AUDIODRIVER=dummy " +
+           kPlay + " " + arguments + " >" + quoted(log) + " 2>&1";
+}
+
+// A fresh X server of the window's size around a command.
+std::string underXvfb(const std::string& command) {
+    return "xvfb-run -a -s '-screen 0 1280x720x24' " + command;
+}
+
+TEST(GameWindow, PlayOpensAWindowUnderXvfbAndDrawsFrames) {
+    ASSERT_EQ(run("command -v xvfb-run >/dev/null"), 0)
+        << "xvfb-run is missing: install the xvfb and xauth packages (scripts/setup does)";
+    pacerun_test::TempDir dir;
+    const auto probeLog = dir / "probe.txt";
+    if (run(underXvfb("env SDL_AUDIODRIVER=dummy " + kExe + " --probe-window >" + quoted(probeLog) +
+                      " 2>&1")) != 0)
+        GTEST_SKIP() << "no window with an OpenGL ES 3 context under Xvfb:\n" << readFile(probeLog);
+    EXPECT_NE(readFile(probeLog).find("'x11' video driver"), std::string::npos)
+        << readFile(probeLog);
+
+    const auto picture = dir / "window.png";
+    const auto output = dir / "play.txt";
+    ASSERT_EQ(run(underXvfb(play("--autoplay --frames 90 --quiet --screenshot " + quoted(picture) +
+                                     " --data-dir " + quoted(dir / "data"),
+                                 output))),
+              0)
+        << readFile(output);
+    // A real window, not the headless fallback or the offscreen driver.
+    const std::string shown = readFile(output);
+    EXPECT_EQ(shown.find("headless"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("(90 frames"), std::string::npos) << shown;
+    const std::string log = readFile(dir / "data" / "pacerun.log");
+    EXPECT_NE(log.find("1280x720 on the 'x11' video driver"), std::string::npos) << log;
+
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels = stbi_load(picture.c_str(), &width, &height, &channels, 3);
+    ASSERT_TRUE(pixels) << "no picture at " << picture;
+    EXPECT_EQ(width, 1280);
+    EXPECT_EQ(height, 720);
+    // Not blank: a drawn scene has sky, ground, character and HUD in many colours.
+    std::set<int> colours;
+    long long sum = 0, sumSquares = 0;
+    const int count = width * height;
+    for (int i = 0; i < count; ++i) {
+        const unsigned char* p = pixels + i * 3;
+        colours.insert((p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3));
+        const int luminance = p[0] + p[1] + p[2];
+        sum += luminance;
+        sumSquares += static_cast<long long>(luminance) * luminance;
+    }
+    stbi_image_free(pixels);
+    const double mean = static_cast<double>(sum) / count;
+    const double variance = static_cast<double>(sumSquares) / count - mean * mean;
+    EXPECT_GT(colours.size(), 100u);
+    EXPECT_GT(variance, 400.0) << "the picture is nearly uniform";
+}
+
+// Without a display the probe fails, and scripts/play runs the headless autoplay session
+// instead, the player's arguments winning over its defaults.
+TEST(GameWindow, WithoutADisplayPlayRunsHeadless) {
+    pacerun_test::TempDir dir;
+    const auto probe = dir / "probe.txt";
+    EXPECT_EQ(run("env -u DISPLAY -u WAYLAND_DISPLAY " + kExe + " --probe-window >" +
+                  quoted(probe) + " 2>&1"),
+              1)
+        << readFile(probe);
+
+    const auto output = dir / "play.txt";
+    ASSERT_EQ(run("env -u DISPLAY -u WAYLAND_DISPLAY " +
+                  play("--frames 30 --quiet --data-dir " + quoted(dir / "data"), output)),
+              0)
+        << readFile(output);
+    const std::string shown = readFile(output);
+    EXPECT_NE(shown.find("running a headless autoplay session"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("(30 frames"), std::string::npos) << shown;
+}
+
+// The window flags' bad values stop the run before anything is written.
+TEST(ScreenFlags, BadValuesStopBeforeTouchingTheDataFolder) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--width", "0"},       {"--height", "tall"}, {"--width", "99999"},
+        {"--screenshot", "''"}, {"--screenshot"},
+    };
+    for (const auto& bad : cases) {
+        pacerun_test::TempDir dir;
+        std::string command = kExe + " --headless --data-dir " + quoted(dir / "data");
+        for (const auto& arg : bad) command += " " + arg;
+        const auto output = dir / "out.txt";
+        EXPECT_NE(run(command + " >" + quoted(output) + " 2>&1"), 0) << command;
+        EXPECT_NE(readFile(output).find(bad.front()), std::string::npos)
+            << command << ": the message should name the flag\n"
+            << readFile(output);
+        EXPECT_FALSE(std::filesystem::exists(dir / "data")) << command;
+    }
+}
+
+}  // namespace
