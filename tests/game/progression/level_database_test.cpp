@@ -131,7 +131,7 @@ TEST(LevelDatabaseTest, RejectsBadDocumentsWithAnErrorNamingFileEntryAndField) {
          {"field \"levels\" appears more than once"}},
         {"entry not an object",
          R"({"levels": [{"levelNumber": 1}, 5]})",
-         {"levels[1]:", "expected a level object", "number 5"}},
+         {"levels[1]:", "expected an object", "number 5"}},
         {"string value",
          R"({"levels": [{"levelNumber": 1}, {"levelNumber": 2, "speed": "fast"}]})",
          {"levels[1] (levelNumber 2)", "field \"speed\"", "expected an integer",

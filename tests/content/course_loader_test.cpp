@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "content/course.h"
+#include "engine/core/log.h"
+#include "engine/physics/layers.h"
+
+namespace content {
+namespace {
+
+constexpr const char* kSource = "test_course.json";
+
+std::string dump(const engine::LogCapture& log) {
+    std::string text;
+    for (const auto& line : log.lines())
+        text += std::string(engine::toString(line.level)) + ": " + line.text + "\n";
+    return text;
+}
+
+int errorsWithAll(const engine::LogCapture& log, const std::vector<std::string>& fragments) {
+    int count = 0;
+    for (const auto& line : log.lines()) {
+        if (line.level != engine::LogLevel::Error) continue;
+        bool all = true;
+        for (const auto& f : fragments) all = all && line.text.find(f) != std::string::npos;
+        count += all ? 1 : 0;
+    }
+    return count;
+}
+
+TEST(CourseLoaderTest, ShippedCourseLoadsCleanly) {
+    engine::LogCapture log;
+    const auto layout = loadCourse(std::string(PACERUN_CONTENT_DIR) + "/course.json");
+    ASSERT_TRUE(layout.has_value()) << dump(log);
+    EXPECT_TRUE(log.lines().empty()) << dump(log);
+
+    ASSERT_FALSE(layout->blocks.empty());
+    for (const CourseBlock& block : layout->blocks) {
+        EXPECT_GT(block.size.x, 0) << block.name;
+        EXPECT_GT(block.size.y, 0) << block.name;
+        EXPECT_GT(block.size.z, 0) << block.name;
+        EXPECT_GE(block.mass, 0) << block.name;
+        EXPECT_GE(engine::physics::Layers::nameToLayer(block.layer), 0) << block.name;
+    }
+    ASSERT_FALSE(layout->autoplayRoute.empty());
+    for (int index : layout->autoplayJumpAt) {
+        EXPECT_GE(index, 0);
+        EXPECT_LT(static_cast<std::size_t>(index), layout->autoplayRoute.size());
+    }
+}
+
+TEST(CourseLoaderTest, ReadsEveryBlockFieldAndDefaults) {
+    engine::LogCapture log;
+    const auto layout = parseCourse(R"({
+        "start": {"position": [1, 2, 3], "yaw": 90},
+        "blocks": [
+            {"name": "Ball", "shape": "sphere", "position": [1, 0, 2], "rotation": [0, 45, 0],
+             "size": [2, 2, 2], "layer": "Props", "tag": "Hurdle", "color": [1, 0, 0, 0.5],
+             "texture": "arrows", "mass": 1.5, "trigger": true},
+            {}
+        ],
+        "autoplayRoute": [[0, 0], [4, 5]],
+        "autoplayJumpAt": [1]
+    })",
+                                    kSource);
+    ASSERT_TRUE(layout.has_value()) << dump(log);
+    EXPECT_TRUE(log.lines().empty()) << dump(log);
+    EXPECT_EQ(layout->startPosition, (engine::Vec3{1, 2, 3}));
+    EXPECT_EQ(layout->startYaw, 90);
+    ASSERT_EQ(layout->blocks.size(), 2u);
+    const CourseBlock& ball = layout->blocks[0];
+    EXPECT_EQ(ball.name, "Ball");
+    EXPECT_EQ(ball.shape, BlockShape::Sphere);
+    EXPECT_EQ(ball.position, (engine::Vec3{1, 0, 2}));
+    EXPECT_EQ(ball.rotation, (engine::Vec3{0, 45, 0}));
+    EXPECT_EQ(ball.size, (engine::Vec3{2, 2, 2}));
+    EXPECT_EQ(ball.layer, "Props");
+    EXPECT_EQ(ball.tag, "Hurdle");
+    EXPECT_EQ(ball.color, (engine::Color{1, 0, 0, 0.5f}));
+    EXPECT_EQ(ball.texture, "arrows");
+    EXPECT_EQ(ball.mass, 1.5f);
+    EXPECT_TRUE(ball.trigger);
+    const CourseBlock defaults;
+    const CourseBlock& plain = layout->blocks[1];
+    EXPECT_EQ(plain.name, defaults.name);
+    EXPECT_EQ(plain.shape, BlockShape::Box);
+    EXPECT_EQ(plain.size, defaults.size);
+    EXPECT_EQ(plain.layer, "Ground");
+    EXPECT_EQ(plain.mass, 0);
+    EXPECT_FALSE(plain.trigger);
+    ASSERT_EQ(layout->autoplayRoute.size(), 2u);
+    EXPECT_EQ(layout->autoplayRoute[1], (engine::Vec2{4, 5}));
+    EXPECT_EQ(layout->autoplayJumpAt, std::vector<int>{1});
+}
+
+TEST(CourseLoaderTest, RejectsBadCoursesNamingFileEntryAndField) {
+    // A valid first block, so every case also checks that entries are counted correctly.
+    const std::string head = R"({"blocks": [{"name": "Floor"}, )";
+    struct Case {
+        const char* name;
+        std::string json;
+        std::vector<std::string> fragments;  // all in one error line
+    };
+    const Case cases[] = {
+        {"malformed", head + R"({"name": "Ramp",}]})", {"malformed JSON", "line 1"}},
+        {"number beyond a double",
+         head + R"({"name": "Ramp", "mass": 1e999}]})",
+         {"malformed JSON", "number overflow"}},
+        {"blocks missing", R"({"start": {"yaw": 0}})", {"missing field \"blocks\""}},
+        {"unknown top-level field", head + R"({}], "route": []})", {"unknown field \"route\""}},
+        {"unknown block field",
+         head + R"({"name": "Ramp", "colour": [1, 0, 0]}]})",
+         {"blocks[1] (Ramp)", "unknown field \"colour\""}},
+        {"unknown start field",
+         head + R"({}], "start": {"yaw": 0, "pitch": 1}})",
+         {"start", "unknown field \"pitch\""}},
+        {"repeated block field",
+         head + R"({"name": "Ramp", "mass": 1, "mass": 2}]})",
+         {"blocks[1] (Ramp)", "field \"mass\" appears more than once"}},
+        {"block not an object", head + R"("Ramp"]})", {"blocks[1]:", "expected an object"}},
+        {"size of the wrong type",
+         head + R"({"name": "Ramp", "size": "big"}]})",
+         {"blocks[1] (Ramp)", "field \"size\"", "expected an array of 3 numbers",
+          "string \"big\""}},
+        {"flat size",
+         head + R"({"name": "Ramp", "size": [4, 0, 8]}]})",
+         {"blocks[1] (Ramp)", "field \"size\"", "above 0"}},
+        {"trigger of the wrong type",
+         head + R"({"name": "Gate", "trigger": "yes"}]})",
+         {"blocks[1] (Gate)", "field \"trigger\"", "expected true or false"}},
+        {"name of the wrong type",
+         head + R"({"name": 7}]})",
+         {"blocks[1]:", "field \"name\"", "expected a string"}},
+        {"unknown shape",
+         head + R"({"name": "Cube", "shape": "cube"}]})",
+         {"blocks[1] (Cube)", "field \"shape\"", "unknown value \"cube\"", "\"capsule\""}},
+        {"unknown layer",
+         head + R"({"name": "Wall", "layer": "Grund"}]})",
+         {"blocks[1] (Wall)", "field \"layer\"", "unknown value \"Grund\"", "\"Ground\""}},
+        {"unknown texture",
+         head + R"({"name": "Strip", "texture": "stripes"}]})",
+         {"blocks[1] (Strip)", "field \"texture\"", "unknown value \"stripes\"", "\"checker\""}},
+        {"negative mass",
+         head + R"({"name": "Crate", "mass": -2}]})",
+         {"blocks[1] (Crate)", "field \"mass\"", "0 (static) or above"}},
+        {"colour out of range",
+         head + R"({"name": "Crate", "color": [2, 0, 0]}]})",
+         {"blocks[1] (Crate)", "field \"color\"", "from 0 to 1"}},
+        {"route not an array",
+         head + R"({}], "autoplayRoute": 5})",
+         {"field \"autoplayRoute\"", "expected an array"}},
+        {"route point of three numbers",
+         head + R"({}], "autoplayRoute": [[0, 0], [1, 2, 3]]})",
+         {"autoplayRoute[1]:", "expected an array of 2 numbers"}},
+        {"route point not numbers",
+         head + R"({}], "autoplayRoute": [["a", "b"]]})",
+         {"autoplayRoute[0]:", "expected an array of 2 numbers"}},
+        {"jump beyond the route",
+         head + R"({}], "autoplayRoute": [[0, 0], [1, 1]], "autoplayJumpAt": [1, 2]})",
+         {"autoplayJumpAt[1]:", "not a route point index"}},
+        {"jump index fractional",
+         head + R"({}], "autoplayRoute": [[0, 0], [1, 1]], "autoplayJumpAt": [0.5]})",
+         {"autoplayJumpAt[0]:", "whole number"}},
+    };
+    for (const auto& c : cases) {
+        engine::LogCapture log;
+        EXPECT_FALSE(parseCourse(c.json, kSource).has_value()) << c.name;
+        std::vector<std::string> fragments = c.fragments;
+        fragments.insert(fragments.begin(), std::string(kSource) + ": ");
+        EXPECT_EQ(errorsWithAll(log, fragments), 1) << c.name << "\n" << dump(log);
+        EXPECT_EQ(
+            errorsWithAll(log, {std::string(kSource) + ": course layout not loaded (1 error)"}), 1)
+            << c.name << "\n"
+            << dump(log);
+    }
+}
+
+TEST(CourseLoaderTest, ReportsEveryProblemAndMissingFiles) {
+    engine::LogCapture log;
+    EXPECT_FALSE(
+        parseCourse(R"({"blocks": [{"name": "A", "mass": -1}, {"name": "B", "shape": "cone"}]})",
+                    kSource)
+            .has_value());
+    EXPECT_EQ(errorsWithAll(log, {"blocks[0] (A)", "\"mass\""}), 1) << dump(log);
+    EXPECT_EQ(errorsWithAll(log, {"blocks[1] (B)", "\"shape\""}), 1) << dump(log);
+    EXPECT_EQ(errorsWithAll(log, {"course layout not loaded (2 errors)"}), 1) << dump(log);
+
+    const std::string path = std::string(PACERUN_BINARY_DIR) + "/no_such_course.json";
+    EXPECT_FALSE(loadCourse(path).has_value());
+    EXPECT_EQ(errorsWithAll(log, {path + ": file not found"}), 1) << dump(log);
+}
+
+}  // namespace
+}  // namespace content
