@@ -8,10 +8,10 @@
 //   reader.readFile(path);
 //   engine::data::JsonObject root = reader.root();
 //   root.allowOnly({"start", "blocks"});
-//   for (auto& block : root.objects("blocks", {.nameField = "name"}))
-//       float mass = block.get<float>("mass", 0.0f);
-//   if (!reader.finish("course layout")) return std::nullopt;   // "...: course layout not loaded
-//   (2 errors)"
+//   for (const auto& block : root.objects("blocks", {.nameField = "name"}))
+//       masses.push_back(block.get<float>("mass", 0.0f));
+//   // Logs "<file>: course layout not loaded (2 errors)" when there were errors.
+//   if (!reader.finish("course layout")) return std::nullopt;
 //
 // Accessors of an object that is not there (the document failed to parse, the top is not an
 // object, an optional sub-object is missing) do nothing and give the fallbacks, so a loader reads
