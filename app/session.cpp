@@ -58,6 +58,8 @@ class ScreenshotWriter {
         }
         std::filesystem::rename(partial_, path_, ec);
         if (ec) {
+            std::error_code ignored;
+            std::filesystem::remove(partial_, ignored);
             engine::log::error("Screenshot '" + path_.string() +
                                "' cannot be put in place: " + ec.message());
             return false;

@@ -135,4 +135,41 @@ TEST(ScreenFlags, BadValuesStopBeforeTouchingTheDataFolder) {
     }
 }
 
+// A screenshot that cannot be made fails the run, and never replaces an older picture: without
+// any GL ES 3 (no EGL vendor to load) the run stops before it starts; with a path that cannot
+// take a file, the run goes on and then reports the failure.
+TEST(ScreenFlags, AScreenshotThatCannotBeMadeFailsTheRun) {
+    struct Case {
+        const char* name;
+        const char* environment;
+        bool blockedFolder;
+        bool runs;
+    };
+    for (const Case& c :
+         {Case{"no GL", "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json", false, false},
+          Case{"unwritable path", "", true, true}}) {
+        SCOPED_TRACE(c.name);
+        pacerun_test::TempDir dir;
+        std::filesystem::path picture = dir / "shot.png";
+        if (c.blockedFolder) {
+            std::ofstream(dir / "file") << "a file where the folder should go";
+            picture = dir / "file" / "shot.png";
+        } else {
+            std::ofstream(picture) << "an older picture";
+        }
+        const auto output = dir / "out.txt";
+        const std::string command = std::string("env ") + c.environment + " " + kExe +
+                                    " --headless --frames 3 --data-dir " + quoted(dir / "data") +
+                                    " --screenshot " + quoted(picture) + " >" + quoted(output) +
+                                    " 2>&1";
+        EXPECT_EQ(run(command), 1) << readFile(output);
+        const std::string shown = readFile(output);
+        EXPECT_NE(shown.find("creenshot"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("Summary:") != std::string::npos, c.runs) << shown;
+        if (!c.blockedFolder) {
+            EXPECT_EQ(readFile(picture), "an older picture");
+        }
+    }
+}
+
 }  // namespace
