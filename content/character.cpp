@@ -35,7 +35,9 @@ engine::GameObject& buildCharacter(engine::World& world, const CharacterSettings
     controller.skinWidth = 0.02f;
 
     root.addComponent<engine::input::PlayerInput>();
-    root.addComponent<Pacekit::PacekitInputs>();
+    // A free cursor: on a desktop the mouse also works the on-screen controls (the right button
+    // drags the camera round).
+    root.addComponent<Pacekit::PacekitInputs>().cursorLocked = false;
 
     auto& motor = root.addComponent<Pacekit::ThirdPersonController>();
     motor.CameraTarget = &cameraTarget;

@@ -102,7 +102,10 @@ void PlayerInput::processInput(const InputSystem& in) {
     bool lookEveryFrame = false;
     if (scheme == kKeyboardMouseScheme) {
         now[kMove].vector = keyComposite(in);
-        now[kLook].vector = in.mouseDelta();
+        // With a free cursor the pointer also works the on-screen controls, so the mouse looks
+        // only while the right button is held; a locked cursor always looks.
+        const bool mouseLooks = in.cursorLocked() || in.isMouseButtonDown(kMouseRightPointerId);
+        now[kLook].vector = mouseLooks ? in.mouseDelta() : Vec2{0};
         lookEveryFrame = true;
         buttons[kJump] = keyButton(in, Key::Space);
         buttons[kSprint] = keyButton(in, Key::LeftShift);

@@ -9,7 +9,8 @@
 //
 // Bindings:
 //   Move    W/A/S/D and the arrow keys as one normalised 2D composite; the left stick
-//   Look    mouse delta in pixels per frame (y up); the right stick in degrees per second
+//   Look    mouse delta in pixels per frame (y up) while the cursor is locked, or while the right
+//           button is held when it is free; the right stick in degrees per second
 //   Jump    Space; the South button
 //   Sprint  Left Shift; the left shoulder
 // Actions are delivered in the input phase, in the order above, and only when their value

@@ -51,11 +51,13 @@ InputScript timeline() {
 
 TEST(InputScript, PlaysThroughTheSameFeedsAsADevice) {
     InputRig scripted;
+    scripted.input.setCursorLocked(true);  // the mouse looks on every move
     scripted.input.setScript(timeline());
     const auto viaScript = runFrames(scripted, 10);
     EXPECT_TRUE(scripted.input.scriptFinished());
 
     InputRig device;
+    device.input.setCursorLocked(true);
     const auto viaDevice = runFrames(device, 10, [&](int frame) {
         InputSystem& in = device.input;
         if (frame == 0) in.keyDown(Key::W);

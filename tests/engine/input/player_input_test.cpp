@@ -57,6 +57,7 @@ TEST_F(InputWorld, ActionsAreDeliveredOnlyWhenTheirValueChanges) {
 }
 
 TEST_F(InputWorld, MouseLookIsDeliveredEveryFrameItMovesThenOnceAsZero) {
+    input.setCursorLocked(true);
     input.mouseMotion({100, 100}, {5, -2});
     step();
     input.mouseMotion({105, 98}, {3, 0});
@@ -69,6 +70,17 @@ TEST_F(InputWorld, MouseLookIsDeliveredEveryFrameItMovesThenOnceAsZero) {
     step();
     step();
     EXPECT_EQ(take(), (Deliveries{look(5, -2), look(5, 0), look(5, 0), look(5, 0), look(0, 0)}));
+}
+
+TEST_F(InputWorld, AFreeCursorLooksOnlyWhileTheRightButtonIsHeld) {
+    input.setCursorLocked(false);
+    input.mouseMotion({100, 100}, {5, -2});  // pointing at the on-screen controls
+    step();
+    EXPECT_EQ(take(), Deliveries{});
+    input.mouseButton(engine::input::kMouseRightPointerId, true, {105, 98});
+    input.mouseMotion({108, 98}, {3, 0});
+    step();
+    EXPECT_EQ(take(), Deliveries{look(3, 0)});
 }
 
 TEST_F(InputWorld, ButtonTappedWithinOneFrameIsDeliveredAsPressThenRelease) {

@@ -45,6 +45,7 @@ TEST_F(InputState, ActionsReachTheHandlersThroughThePlayerInput) {
 
 TEST_F(InputState, WithoutCursorInputForLookOnlyTheLookActionIsIgnored) {
     state->cursorInputForLook = false;
+    input->setCursorLocked(true);
     input->mouseMotion({10, 10}, {5, 3});
     world.step(1.0f / 60);
     EXPECT_EQ(state->look, Vec2(0));
