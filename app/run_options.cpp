@@ -1,5 +1,6 @@
 #include "app/run_options.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,6 +20,20 @@ std::filesystem::path defaultDataDir() {
     return "pacerun-data";
 }
 
+namespace {
+
+// CLI11's number checks let "nan" and "inf" through (every comparison with NaN is false), and a
+// run of NaN seconds would never end.
+const CLI::Validator kFinite(
+    [](std::string& text) -> std::string {
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        return end != text.c_str() && std::isfinite(value) ? std::string{} : "must be a finite number";
+    },
+    "FINITE");
+
+}  // namespace
+
 std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
     CLI::App cli{
         "pacerun: a third-person obstacle-course game. Runs in a window where a display "
@@ -37,16 +52,19 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
                           ->check(CLI::PositiveNumber);
     auto* secondsOpt =
         cli.add_option("--seconds", seconds, "Stop after this many seconds of game time")
+            ->check(kFinite)
             ->check(CLI::PositiveNumber);
     auto* dtOpt = cli.add_option("--dt", options.frameSeconds,
                                  "Fixed frame time in seconds (default 1/60; windowed runs use "
                                  "real time unless this is given)")
+                      ->check(kFinite)
                       ->check(CLI::Range(0.0001, 1.0));
     cli.add_option("--data-dir", dataDir, "Folder for the saved progress, the log and records")
         ->default_str(dataDir);
     cli.add_option("--content-dir", contentDir, "Folder of the level catalogue and course files")
         ->default_str(contentDir);
-    cli.add_option("--seed", options.seed, "Seed of the random numbers (runs replay from it)");
+    cli.add_option("--seed", options.seed, "Seed of the random numbers (runs replay from it)")
+        ->check(CLI::NonNegativeNumber);
     auto* levelOpt = cli.add_option("--set-level", setLevel,
                                     "Debug: jump to this level once the game scene has started")
                          ->check(CLI::Range(1, 1000000));

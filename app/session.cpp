@@ -99,8 +99,9 @@ class FrameClock {
 }  // namespace
 
 void prepareWorld(engine::World& world, const RunOptions& options, Display& display) {
-    installSystems(world, options, content::loadCourseLayout(options.contentDir), display);
-    world.setBuildList({content::gameScene(options.contentDir)});
+    const content::GameContent gameContent = content::loadGameContent(options.contentDir);
+    installSystems(world, options, *gameContent.course, display);
+    world.setBuildList({content::gameScene(gameContent)});
     world.loadSceneNow(0);
 }
 

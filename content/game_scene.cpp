@@ -43,11 +43,15 @@ void buildCameraRig(engine::World& world, engine::GameObject& cameraTarget) {
 
 }  // namespace
 
-engine::SceneDef gameScene(const std::filesystem::path& contentDir) {
-    return {"Game", [contentDir](engine::World& world) {
+GameContent loadGameContent(const std::filesystem::path& contentDir) {
+    return {loadLevelCatalogue(contentDir), std::make_shared<const CourseLayout>(loadCourseLayout(contentDir))};
+}
+
+engine::SceneDef gameScene(GameContent content) {
+    return {"Game", [content = std::move(content)](engine::World& world) {
                 if (auto* physicsWorld = world.system<physics::PhysicsWorld>())
                     physicsWorld->ignoreLayerCollision(physics::Layers::Player, physics::Layers::Ragdoll);
-                const CourseLayout layout = loadCourseLayout(contentDir);
+                const CourseLayout& layout = content.course ? *content.course : CourseLayout{};
                 buildCourse(world, layout);
 
                 auto& start = world.createObject("StartPoint");
@@ -56,7 +60,7 @@ engine::SceneDef gameScene(const std::filesystem::path& contentDir) {
 
                 auto& managerObject = world.createObject("GameManager");
                 managerObject.addConfiguredComponent<game::GameManager>([&](game::GameManager& manager) {
-                    manager.levelDatabase = loadLevelCatalogue(contentDir);
+                    manager.levelDatabase = content.levels;
                     manager.startPoint = &start.transform();
                 });
 
@@ -65,5 +69,7 @@ engine::SceneDef gameScene(const std::filesystem::path& contentDir) {
                 buildHudCanvas(world, *player.getComponent<Pacekit::PacekitInputs>());
             }};
 }
+
+engine::SceneDef gameScene(const std::filesystem::path& contentDir) { return gameScene(loadGameContent(contentDir)); }
 
 }  // namespace content

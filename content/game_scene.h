@@ -16,6 +16,15 @@ std::shared_ptr<const game::LevelDatabase> loadLevelCatalogue(const std::filesys
 // be used, so the game still starts.
 CourseLayout loadCourseLayout(const std::filesystem::path& contentDir);
 
+// The designer data a game scene is built from, read once per run: every load of the scene
+// reuses it.
+struct GameContent {
+    std::shared_ptr<const game::LevelDatabase> levels;  // null when the catalogue cannot be used
+    std::shared_ptr<const CourseLayout> course;
+};
+GameContent loadGameContent(const std::filesystem::path& contentDir);
+
+engine::SceneDef gameScene(GameContent content);
 engine::SceneDef gameScene(const std::filesystem::path& contentDir);
 
 }  // namespace content
