@@ -136,4 +136,19 @@ void BM_RagdollStep(benchmark::State& state) {
 }
 BENCHMARK(BM_RagdollStep);
 
+// The fixed step of a course of a few hundred static colliders with one controller standing on it:
+// the price of keeping static colliders in step with their transforms.
+void BM_StaticCourseStep(benchmark::State& state) {
+    World world;
+    PhysicsWorld& physics = world.addSystem<PhysicsWorld>();
+    addBox(world, Vec3{0, -0.5f, 0}, Vec3{200, 1, 200});
+    for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 15; ++j) addBox(world, Vec3{-15.0f + 1.5f * i, 0.4f, 2.0f + 1.5f * j}, Vec3{0.8f});
+    CharacterController& cc = addController(world, Vec3{0, 0, -3});
+    cc.move(Vec3{0, -0.04f, 0});
+    for (auto _ : state) physics.fixedStep(world, 0.02f);
+    state.counters["colliders"] = static_cast<double>(physics.colliderCount());
+}
+BENCHMARK(BM_StaticCourseStep);
+
 }  // namespace

@@ -9,6 +9,18 @@
 
 namespace engine {
 
+namespace {
+std::uint64_t lastStamp = 0;  // main thread only, like the rest of the scene
+}
+
+void Transform::touch() { changeStamp_ = ++lastStamp; }
+
+std::uint64_t Transform::worldChangeStamp() const {
+    std::uint64_t newest = changeStamp_;
+    for (const Transform* t = parent_; t; t = t->parent_) newest = std::max(newest, t->changeStamp_);
+    return newest;
+}
+
 Transform* Transform::root() {
     Transform* t = this;
     while (t->parent_) t = t->parent_;
@@ -43,10 +55,12 @@ Vec3 Transform::lossyScale() const {
 
 void Transform::setPosition(const Vec3& p) {
     localPosition_ = parent_ ? Vec3(parent_->worldToLocal() * Vec4(p, 1.0f)) : p;
+    touch();
 }
 
 void Transform::setRotation(const Quat& q) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    touch();
 }
 
 Vec3 Transform::transformPoint(const Vec3& local) const {
@@ -61,6 +75,7 @@ void Transform::detachFromParent() {
     if (!parent_) return;
     std::erase(parent_->children_, this);
     parent_ = nullptr;
+    touch();
 }
 
 void Transform::setParent(Transform* newParent, bool worldPositionStays) {
@@ -74,6 +89,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     detachFromParent();
     parent_ = newParent;
     if (newParent) newParent->children_.push_back(this);
+    touch();
     if (worldPositionStays) {
         setPosition(worldPos);
         setRotation(worldRot);

@@ -1,5 +1,6 @@
 #pragma once
 // Position, rotation and scale of a GameObject relative to its parent, and the hierarchy.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -21,9 +22,18 @@ public:
     const Vec3& localPosition() const { return localPosition_; }
     const Quat& localRotation() const { return localRotation_; }
     const Vec3& localScale() const { return localScale_; }
-    void setLocalPosition(const Vec3& p) { localPosition_ = p; }
-    void setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
-    void setLocalScale(const Vec3& s) { localScale_ = s; }
+    void setLocalPosition(const Vec3& p) {
+        localPosition_ = p;
+        touch();
+    }
+    void setLocalRotation(const Quat& q) {
+        localRotation_ = glm::normalize(q);
+        touch();
+    }
+    void setLocalScale(const Vec3& s) {
+        localScale_ = s;
+        touch();
+    }
     void setLocalEulerAngles(const Vec3& e) { setLocalRotation(math::fromEuler(e)); }
 
     Vec3 position() const;
@@ -48,16 +58,24 @@ public:
     Vec3 inverseTransformPoint(const Vec3& world) const;
     Vec3 transformDirection(const Vec3& local) const { return rotation() * local; }
 
+    // Change stamps, from one counter that only grows: every change of a transform's local pose,
+    // scale or parent takes a new stamp. The world pose may have changed since a moment when
+    // worldChangeStamp() read s only if it now reads more than s (cheap: no matrices).
+    std::uint64_t changeStamp() const { return changeStamp_; }
+    std::uint64_t worldChangeStamp() const;
+
 private:
     friend class GameObject;
     friend class World;
     void detachFromParent();
+    void touch();
 
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     Vec3 localPosition_{0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};
+    std::uint64_t changeStamp_ = 0;
 };
 
 }  // namespace engine

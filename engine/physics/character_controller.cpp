@@ -20,6 +20,12 @@ unsigned CharacterController::move(Vec3 motion) {
                      "' got a non-finite motion; ignored");
         return flags_;
     }
+    const Vec3 feet = transform().position();
+    if (!std::isfinite(feet.x) || !std::isfinite(feet.y) || !std::isfinite(feet.z)) {
+        log::error("CharacterController.move on '" + gameObject().name() +
+                   "': the controller's position is not finite; ignored");
+        return flags_;
+    }
     detail::Simulation* sim = backend().sim;
     if (!alive() || !isActiveAndEnabled() || !sim || !backend().object) {
         if (!warnedInactive_) {

@@ -23,6 +23,7 @@ Vec3 absScale(const Collider& collider) {
     return glm::abs(collider.transform().lossyScale());
 }
 
+// The larger of the two; a NaN in `a` gives `b`, so bad settings never reach Bullet.
 float maxOf(float a, float b) { return a > b ? a : b; }
 
 }  // namespace
@@ -88,7 +89,8 @@ bool Simulation::buildShape(Collider& collider) {
     be.shape.reset();
     switch (desc.kind) {
         case ShapeKind::Box: {
-            const Vec3 half = glm::max(glm::abs(desc.size) * scale * 0.5f, Vec3{kMinExtent});
+            const Vec3 raw = glm::abs(desc.size) * scale * 0.5f;
+            const Vec3 half{maxOf(raw.x, kMinExtent), maxOf(raw.y, kMinExtent), maxOf(raw.z, kMinExtent)};
             auto box = std::make_unique<btBoxShape>(toBt(half));
             // The margin lies inside a box; keep it well under the smallest half extent.
             box->setMargin(std::min(kDefaultMargin, 0.2f * std::min({half.x, half.y, half.z})));
@@ -96,8 +98,8 @@ bool Simulation::buildShape(Collider& collider) {
             break;
         }
         case ShapeKind::Sphere:
-            be.shape = std::make_unique<btSphereShape>(
-                maxOf(std::abs(desc.radius) * std::max({scale.x, scale.y, scale.z}), kMinExtent));
+            be.shape = std::make_unique<btSphereShape>(maxOf(
+                std::abs(desc.radius) * maxOf(scale.x, maxOf(scale.y, scale.z)), kMinExtent));
             break;
         case ShapeKind::Capsule: {
             const CapsuleDims d = capsuleDims(desc, scale);
@@ -141,11 +143,11 @@ bool Simulation::buildShape(Collider& collider) {
     return be.shape != nullptr;
 }
 
-bool Simulation::colliderShapeChanged(const Collider& collider) const {
+bool Simulation::colliderShapeChanged(const Collider& collider, bool moved) const {
     const ColliderBackend& be = collider.backend();
     const ShapeDesc desc = collider.shapeDesc();
     if (!(desc == be.desc) || collider.isTrigger != be.trigger) return true;
-    if (absScale(collider) != be.scale) return true;
+    if (moved && absScale(collider) != be.scale) return true;  // scale lives in the transforms
     if (desc.kind == ShapeKind::Grid && desc.grid->heightsVersion() != be.gridVersion) return true;
     return false;
 }

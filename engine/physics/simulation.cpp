@@ -93,6 +93,8 @@ Simulation::Simulation(PhysicsWorld& owner) : owner_(owner) {
     broadphase_->getOverlappingPairCache()->setInternalGhostPairCallback(ghostPairs_.get());
     broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter_.get());
     world_->setGravity(toBt(owner.gravity));
+    // Bounding boxes of resting objects are refreshed when they move, not every step.
+    world_->setForceUpdateAllAabbs(false);
     layerMatrix_.fill(kAllLayers);
 }
 
@@ -198,6 +200,21 @@ bool Simulation::layersCollide(int a, int b) const {
 
 // ---------------------------------------------------------------- colliders
 
+static float massOf(const Rigidbody& body) {
+    return body.mass > 0.0001f && std::isfinite(body.mass) ? body.mass : 0.0001f;
+}
+
+static bool finitePose(Vec3 p, Quat q) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(q.w) &&
+           std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
+}
+
+static void warnNonFinite(const Component& c) {
+    log::error("'" + c.gameObject().name() + "' has a non-finite position or rotation; its " +
+               c.typeName() + " keeps its last pose");
+}
+
+
 Rigidbody* Simulation::registeredBodyFor(const Collider& collider) const {
     if (collider.isCharacterController()) return nullptr;
     Rigidbody* body = collider.gameObject().getComponentInParent<Rigidbody>(true);
@@ -248,19 +265,31 @@ void Simulation::makeStandalone(Collider& collider) {
         be.object->setCollisionFlags(controller ? btCollisionObject::CF_KINEMATIC_OBJECT
                                                 : btCollisionObject::CF_STATIC_OBJECT);
     }
-    if (controller || be.body) be.object->setActivationState(DISABLE_DEACTIVATION);
+    // Resting objects keep their bounding box until they are moved; moving ones update it.
+    be.object->setActivationState(controller || be.body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     be.object->setCollisionShape(be.shape.get());
     be.object->setUserPointer(static_cast<Component*>(&collider));
     be.object->setUserIndex(kStandaloneCollider);
     placeStandalone(collider);
     world_->addCollisionObject(be.object.get(), btBroadphaseProxy::AllFilter,
                                btBroadphaseProxy::AllFilter);
+    // Bullet's first box is the bare shape; the refreshed one is padded by the contact margin,
+    // which near-contact tests (a controller's skin) rely on.
+    world_->updateSingleAabb(be.object.get());
 }
 
 void Simulation::placeStandalone(Collider& collider) {
     ColliderBackend& be = collider.backend();
     be.position = shapePosition(collider, be.gridMid);
     be.rotation = shapeRotation(collider);
+    if (!finitePose(be.position, be.rotation)) {
+        if (!be.warnedNonFinite) warnNonFinite(collider);
+        be.warnedNonFinite = true;
+        be.position = Vec3{0};
+        be.rotation = Quat{1, 0, 0, 0};
+    }
+    be.center = collider.center;
+    be.seenStamp = collider.transform().worldChangeStamp();
     const btTransform pose = toBt(be.position, be.rotation);
     be.object->setWorldTransform(pose);
     be.object->setInterpolationWorldTransform(pose);
@@ -282,10 +311,19 @@ void Simulation::detachCollider(Collider& collider) {
 
 void Simulation::syncStandalone(Collider& collider) {
     ColliderBackend& be = collider.backend();
+    const std::uint64_t stamp = collider.transform().worldChangeStamp();
+    if (stamp <= be.seenStamp && collider.center == be.center) return;
+    be.seenStamp = stamp;
+    be.center = collider.center;
     if (!be.object) return;
     const Vec3 p = shapePosition(collider, be.gridMid);
     const Quat q = shapeRotation(collider);
     if (p == be.position && q == be.rotation) return;
+    if (!finitePose(p, q)) {
+        if (!be.warnedNonFinite) warnNonFinite(collider);
+        be.warnedNonFinite = true;
+        return;
+    }
     placeStandalone(collider);
     world_->updateSingleAabb(be.object.get());
 }
@@ -410,7 +448,7 @@ void Simulation::rebuildBody(Rigidbody& body) {
     rb.setCollisionShape(compound.get());
     be.compound = std::move(compound);
 
-    const float mass = std::max(body.mass, 0.0001f);
+    const float mass = massOf(body);
     if (body.isKinematic()) {
         rb.setMassProps(0, btVector3(0, 0, 0));
         rb.setCollisionFlags((rb.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT) &
@@ -429,10 +467,18 @@ void Simulation::rebuildBody(Rigidbody& body) {
     rb.updateInertiaTensor();
     be.writtenPosition = t.position();
     be.writtenRotation = t.rotation();
+    be.seenStamp = t.worldChangeStamp();
+    if (!finitePose(be.writtenPosition, be.writtenRotation)) {
+        if (!be.warnedNonFinite) warnNonFinite(body);
+        be.warnedNonFinite = true;
+        be.writtenPosition = Vec3{0};
+        be.writtenRotation = Quat{1, 0, 0, 0};
+    }
     const btTransform pose = objectPoseToBody(body, be.writtenPosition, be.writtenRotation);
     rb.setCenterOfMassTransform(pose);
     rb.setInterpolationWorldTransform(pose);
     world_->addRigidBody(&rb, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+    world_->updateSingleAabb(&rb);
     be.appliedGravity = !body.useGravity;  // force the settings to be applied again
     applyBodySettings(body, lastStepSeconds_);
 }
@@ -447,7 +493,7 @@ static float dampingFor(float drag, float step) {
 void Simulation::applyBodySettings(Rigidbody& body, float stepSeconds) {
     BodyBackend& be = body.backend();
     btRigidBody& rb = *be.body;
-    const float mass = std::max(body.mass, 0.0001f);
+    const float mass = massOf(body);
     if (!body.isKinematic() && mass != be.appliedMass) {
         rb.setMassProps(mass, be.unitInertia * mass);
         rb.updateInertiaTensor();
@@ -483,8 +529,17 @@ void Simulation::syncBodyFromTransform(Rigidbody& body) {
     BodyBackend& be = body.backend();
     btRigidBody& rb = *be.body;
     const Transform& t = body.transform();
+    be.velocityBeforeStep = toVec3(rb.getLinearVelocity());
+    const std::uint64_t stamp = t.worldChangeStamp();
+    if (stamp <= be.seenStamp) return;  // nothing moved it since its pose was last taken
+    be.seenStamp = stamp;
     const Vec3 position = t.position();
     const Quat rotation = t.rotation();
+    if (!finitePose(position, rotation)) {
+        if (!be.warnedNonFinite) warnNonFinite(body);
+        be.warnedNonFinite = true;
+        return;
+    }
     if (body.isKinematic()) {
         // Bullet derives the kinematic velocity from the previous and this pose.
         rb.setWorldTransform(objectPoseToBody(body, position, rotation));
@@ -498,7 +553,6 @@ void Simulation::syncBodyFromTransform(Rigidbody& body) {
         be.writtenPosition = position;
         be.writtenRotation = rotation;
     }
-    be.velocityBeforeStep = toVec3(rb.getLinearVelocity());
 }
 
 void Simulation::writeBodiesToTransforms() {
@@ -520,6 +574,7 @@ void Simulation::writeBodiesToTransforms() {
         t.setRotation(toQuat(pose.getRotation()));
         be.writtenPosition = t.position();
         be.writtenRotation = t.rotation();
+        be.seenStamp = t.worldChangeStamp();
     }
 }
 
@@ -611,13 +666,16 @@ void Simulation::formJoints() {
 void Simulation::syncTransforms() {
     // Shape changes re-register the collider; that may reshape bodies, so work on a copy.
     for (Collider* c : std::vector<Collider*>(colliders_)) {
-        if (c->backend().sim != this) continue;
-        if (colliderShapeChanged(*c)) {
+        ColliderBackend& be = c->backend();
+        if (be.sim != this) continue;
+        const bool moved =
+            c->transform().worldChangeStamp() > be.seenStamp || c->center != be.center;
+        if (colliderShapeChanged(*c, moved)) {
             removeCollider(*c);
             addCollider(*c);
             continue;
         }
-        syncStandalone(*c);
+        if (moved) syncStandalone(*c);
     }
     for (Rigidbody* b : bodies_) {
         if (b->backend().needsRebuild || bodyChildrenChanged(*b)) rebuildBody(*b);

@@ -46,10 +46,13 @@ struct ColliderBackend {
     bool trigger = false;
     Vec3 position{0};
     Quat rotation{1, 0, 0, 0};
+    Vec3 center{0};
+    std::uint64_t seenStamp = 0;               // transform change stamp last picked up
     btTransform localInBody = btTransform::getIdentity();  // child pose relative to the body
     std::vector<float> gridSamples;            // heightfield data, kept alive for Bullet
     float gridMid = 0;                         // heightfield origin sits mid-way up its range
     bool warnedUnsupported = false;
+    bool warnedNonFinite = false;
 };
 
 struct BodyBackend {
@@ -61,10 +64,12 @@ struct BodyBackend {
     btVector3 unitInertia{0.1f, 0.1f, 0.1f};   // local inertia for a mass of 1
     Vec3 writtenPosition{0};                    // the pose last written to (or read from) the
     Quat writtenRotation{1, 0, 0, 0};           // transform, to notice teleports
+    std::uint64_t seenStamp = 0;                // transform change stamp of that pose
     float appliedMass = -1, appliedDrag = -1, appliedAngularDrag = -1;
     bool appliedGravity = true;
     Vec3 appliedGravityVector{0};
     bool needsRebuild = false;
+    bool warnedNonFinite = false;
     Vec3 velocityBeforeStep{0};
 };
 
@@ -145,7 +150,7 @@ private:
     bool buildShape(Collider& collider);
     void placeStandalone(Collider& collider);
     void syncStandalone(Collider& collider);
-    bool colliderShapeChanged(const Collider& collider) const;
+    bool colliderShapeChanged(const Collider& collider, bool moved) const;
     void attachToBody(Collider& collider, Rigidbody& body);
     void makeStandalone(Collider& collider);
     void detachCollider(Collider& collider);

@@ -60,4 +60,26 @@ TEST_F(Transforms, ParentingUnderAnInactiveObjectDeactivatesInHierarchy) {
     EXPECT_FALSE(child.gameObject().activeInHierarchy());
 }
 
+TEST_F(Transforms, WorldChangeStampGrowsWithAnyChangeOnTheWayToTheRoot) {
+    auto& root = make("root");
+    auto& mid = make("mid");
+    auto& leaf = make("leaf");
+    mid.setParent(&root);
+    leaf.setParent(&mid);
+    auto changedBy = [&](auto&& change) {
+        const auto before = leaf.worldChangeStamp();
+        change();
+        return leaf.worldChangeStamp() > before;
+    };
+    EXPECT_FALSE(changedBy([] {}));
+    EXPECT_FALSE(changedBy([&] { (void)leaf.position(); }));  // reading changes nothing
+    EXPECT_TRUE(changedBy([&] { leaf.setLocalPosition({1, 0, 0}); }));
+    EXPECT_TRUE(changedBy([&] { root.setPosition({0, 1, 0}); }));
+    EXPECT_TRUE(changedBy([&] { mid.setLocalScale({2, 2, 2}); }));
+    EXPECT_TRUE(changedBy([&] { root.setRotation(fromEuler(0, 90, 0)); }));
+    EXPECT_TRUE(changedBy([&] { leaf.setParent(&root); }));
+    EXPECT_TRUE(changedBy([&] { leaf.setParent(nullptr); }));
+    EXPECT_FALSE(changedBy([&] { mid.setLocalPosition({5, 5, 5}); }));  // no longer an ancestor
+}
+
 }  // namespace

@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "physics_fixture.h"
 
 namespace physics_test {
@@ -179,6 +181,31 @@ TEST_F(BodiesTest, ExplosionPushesBodiesWithinItsRadiusAway) {
     nearBall.setVelocity(Vec3{0});
     nearBall.addExplosionForce(10, Vec3{0}, 3, 1, ForceMode::Impulse);
     EXPECT_GT(nearBall.velocity().y, 1.0f);
+}
+
+TEST_F(BodiesTest, NonFiniteSettingsAndPosesNeverReachTheSimulation) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    ground();
+    LogCapture capture;
+    GameObject& bad = object("Bad", Vec3{3, 2, 0});
+    bad.addComponent<BoxCollider>().size = Vec3{nan, 1, 1};
+    body(bad, nan);
+    BoxCollider& wall = box("Wall", Vec3{-3, 1, 0}, Vec3{1});
+    wall.transform().setPosition(Vec3{nan, 0, 0});
+    GameObject& ball = object("Ball", Vec3{0, 2, 0});
+    ball.addComponent<SphereCollider>();
+    body(ball);
+    frames(100);
+    // The rest of the world is unharmed.
+    EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.02f);
+    // The bad body became a thin plate of some mass, resting on the ground.
+    EXPECT_GT(bad.transform().position().y, -0.01f);
+    EXPECT_LT(bad.transform().position().y, 0.51f);
+    EXPECT_EQ(capture.count(LogLevel::Error,
+                            "'Wall' has a non-finite position or rotation; its BoxCollider keeps "
+                            "its last pose"),
+              1);
+    EXPECT_TRUE(physics.checkSphere(Vec3{-3, 1, 0}, 0.1f, kAllLayers));
 }
 
 // A chain of capsule bones, each a child of the one before, joined to its parent bone.
