@@ -200,6 +200,25 @@ bool Simulation::layersCollide(int a, int b) const {
 
 // ---------------------------------------------------------------- colliders
 
+// Bullet never wakes bodies resting on something that moves or goes without being simulated
+// itself; bodies around such an object are woken by hand.
+void Simulation::wakeBodiesAround(const btVector3& aabbMin, const btVector3& aabbMax) {
+    struct Waker : btBroadphaseAabbCallback {
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (btRigidBody* rb = btRigidBody::upcast(o); rb && !rb->isStaticOrKinematicObject())
+                rb->activate(true);
+            return true;
+        }
+    } waker;
+    broadphase_->aabbTest(aabbMin, aabbMax, waker);
+}
+
+void Simulation::wakeBodiesAround(const btCollisionObject& object) {
+    if (const btBroadphaseProxy* proxy = object.getBroadphaseHandle())
+        wakeBodiesAround(proxy->m_aabbMin, proxy->m_aabbMax);
+}
+
 static float massOf(const Rigidbody& body) {
     return body.mass > 0.0001f && std::isfinite(body.mass) ? body.mass : 0.0001f;
 }
@@ -298,6 +317,7 @@ void Simulation::placeStandalone(Collider& collider) {
 void Simulation::detachCollider(Collider& collider) {
     ColliderBackend& be = collider.backend();
     if (be.object) {
+        if (!be.trigger) wakeBodiesAround(*be.object);
         world_->removeCollisionObject(be.object.get());
         be.object.reset();
     } else if (be.body) {
@@ -324,8 +344,16 @@ void Simulation::syncStandalone(Collider& collider) {
         be.warnedNonFinite = true;
         return;
     }
+    const btBroadphaseProxy* proxy = be.object->getBroadphaseHandle();
+    const btVector3 oldMin = proxy->m_aabbMin, oldMax = proxy->m_aabbMax;
     placeStandalone(collider);
     world_->updateSingleAabb(be.object.get());
+    if (!be.trigger && !collider.isCharacterController()) {
+        btVector3 lo = oldMin, hi = oldMax;
+        lo.setMin(proxy->m_aabbMin);
+        hi.setMax(proxy->m_aabbMax);
+        wakeBodiesAround(lo, hi);
+    }
 }
 
 // ---------------------------------------------------------------- bodies
@@ -379,7 +407,10 @@ void Simulation::removeBody(Rigidbody& body) {
     BodyBackend& be = body.backend();
     if (be.sim != this) return;
     breakJointsOf(body);
-    if (be.body && be.body->isInWorld()) world_->removeRigidBody(be.body.get());
+    if (be.body && be.body->isInWorld()) {
+        wakeBodiesAround(*be.body);
+        world_->removeRigidBody(be.body.get());
+    }
     std::vector<Collider*> orphans = be.children;
     for (Collider* c : colliders_)
         if (c->backend().body == &body && c->backend().object) orphans.push_back(c);

@@ -146,6 +146,9 @@ private:
     class Dispatcher;
     class PairFilter;
 
+    void wakeBodiesAround(const btVector3& aabbMin, const btVector3& aabbMax);
+    void wakeBodiesAround(const btCollisionObject& object);
+
     // shapes and poses
     bool buildShape(Collider& collider);
     void placeStandalone(Collider& collider);

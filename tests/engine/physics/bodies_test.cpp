@@ -134,6 +134,24 @@ TEST_F(BodiesTest, RemovingTheRigidbodyLeavesItsCollidersStatic) {
     EXPECT_NEAR(ball.transform().position().y, 1.35f, 0.02f);
 }
 
+TEST_F(BodiesTest, SleepingBodiesWakeWhenWhatTheyRestOnMovesOrGoes) {
+    ground();
+    BoxCollider& shelf = box("Shelf", Vec3{0, 2, 0}, Vec3{2, 0.2f, 2});
+    GameObject& ball = object("Ball", Vec3{0, 2.6f, 0});
+    ball.addComponent<SphereCollider>().radius = 0.25f;
+    Rigidbody& rb = body(ball);
+    frames(200);
+    ASSERT_TRUE(rb.isSleeping());
+    shelf.transform().setPosition(Vec3{0, 1, 0});  // the shelf drops a metre
+    frames(100);
+    EXPECT_NEAR(ball.transform().position().y, 1.35f, 0.02f);
+    frames(200);
+    ASSERT_TRUE(rb.isSleeping());
+    world.destroy(shelf.gameObject());
+    frames(100);
+    EXPECT_NEAR(ball.transform().position().y, 0.25f, 0.02f);
+}
+
 TEST_F(BodiesTest, DragAndGravitySettingsApplyFromTheNextStep) {
     // Drag keeps 1 / (1 + drag * dt) of the velocity each step.
     struct Case {
