@@ -21,7 +21,7 @@ detail::Simulation* simulationFor(Component& c) {
     if (!warned) {
         warned = true;
         log::warning("'" + c.gameObject().name() + "' has a " + c.typeName() +
-                     " but the world has no PhysicsWorld; physics components do nothing");
+                     " but the world has no PhysicsWorld yet; physics components wait for one");
     }
     return nullptr;
 }

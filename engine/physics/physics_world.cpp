@@ -1,5 +1,6 @@
 #include "engine/physics/physics_world.h"
 
+#include "engine/physics/character_joint.h"
 #include "engine/physics/detail/simulation.h"
 
 namespace engine::physics {
@@ -56,6 +57,16 @@ std::size_t PhysicsWorld::bodyCount() const { return simulation_->bodyCount(); }
 std::size_t PhysicsWorld::jointCount() const { return simulation_->jointCount(); }
 
 void PhysicsWorld::fixedStep(World& world, float stepSeconds) {
+    if (!adopted_) {
+        // Components that woke before this system was added join now.
+        adopted_ = true;
+        for (Rigidbody* b : world.findObjectsOfType<Rigidbody>())
+            if (b->isActiveAndEnabled()) simulation_->addBody(*b);
+        for (Collider* c : world.findObjectsOfType<Collider>())
+            if (c->isActiveAndEnabled()) simulation_->addCollider(*c);
+        for (CharacterJoint* j : world.findObjectsOfType<CharacterJoint>())
+            if (j->isActiveAndEnabled()) simulation_->addJoint(*j);
+    }
     simulation_->step(world, stepSeconds);
 }
 

@@ -6,6 +6,8 @@
 // their transforms, and then dispatches the step's trigger and collision enter/stay/exit
 // callbacks to ContactReceivers (never from inside the physics engine).
 //
+// Components that woke before the system was added join it at its first step.
+//
 // Layers: two layers collide unless ignoreLayerCollision(a, b) was called; queries filter by a
 // mask of the colliders' object layers. Queries see only colliders that take part (active and
 // enabled) and report only real overlaps (touching or penetrating).
@@ -66,6 +68,7 @@ public:
 
 private:
     std::unique_ptr<detail::Simulation> simulation_;
+    bool adopted_ = false;
 };
 
 }  // namespace engine::physics

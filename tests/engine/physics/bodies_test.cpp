@@ -201,6 +201,24 @@ TEST_F(BodiesTest, ExplosionPushesBodiesWithinItsRadiusAway) {
     EXPECT_GT(nearBall.velocity().y, 1.0f);
 }
 
+TEST(PhysicsWorldAddedLate, AdoptsComponentsThatWokeBeforeIt) {
+    World world;
+    LogCapture capture;
+    GameObject& floor = world.createObject("Ground");
+    floor.transform().setPosition(Vec3{0, -0.5f, 0});
+    floor.addComponent<BoxCollider>().size = Vec3{10, 1, 10};
+    GameObject& ball = world.createObject("Ball");
+    ball.transform().setPosition(Vec3{0, 2, 0});
+    ball.addComponent<SphereCollider>();
+    ball.addComponent<Rigidbody>();
+    EXPECT_LE(capture.countContaining("world has no PhysicsWorld yet"), 1);  // once per run
+    PhysicsWorld& physics = world.addSystem<PhysicsWorld>();
+    world.run(2.0f, kFrame);
+    EXPECT_EQ(physics.bodyCount(), 1u);
+    EXPECT_EQ(physics.colliderCount(), 2u);
+    EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.02f);
+}
+
 TEST_F(BodiesTest, NonFiniteSettingsAndPosesNeverReachTheSimulation) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     ground();
