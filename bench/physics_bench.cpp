@@ -65,7 +65,7 @@ Ragdoll addRagdoll(World& world, Vec3 at) {
         int parent;
         Vec3 offset;  // from the parent bone
         float length, radius;
-        Vec3 along;   // bone direction
+        Vec3 along;  // bone direction
     };
     const BoneDef defs[] = {
         {"Hips", -1, Vec3{0, 1.0f, 0}, 0.25f, 0.14f, Vec3{0, 1, 0}},
@@ -143,7 +143,8 @@ void BM_StaticCourseStep(benchmark::State& state) {
     PhysicsWorld& physics = world.addSystem<PhysicsWorld>();
     addBox(world, Vec3{0, -0.5f, 0}, Vec3{200, 1, 200});
     for (int i = 0; i < 20; ++i)
-        for (int j = 0; j < 15; ++j) addBox(world, Vec3{-15.0f + 1.5f * i, 0.4f, 2.0f + 1.5f * j}, Vec3{0.8f});
+        for (int j = 0; j < 15; ++j)
+            addBox(world, Vec3{-15.0f + 1.5f * i, 0.4f, 2.0f + 1.5f * j}, Vec3{0.8f});
     CharacterController& cc = addController(world, Vec3{0, 0, -3});
     cc.move(Vec3{0, -0.04f, 0});
     for (auto _ : state) physics.fixedStep(world, 0.02f);

@@ -20,6 +20,8 @@ void CharacterJoint::OnDisable() {
     if (backend_->sim) backend_->sim->removeJoint(*this);
 }
 
-void CharacterJoint::OnDestroy() { OnDisable(); }
+void CharacterJoint::OnDestroy() {
+    OnDisable();
+}
 
 }  // namespace engine::physics

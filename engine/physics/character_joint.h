@@ -21,11 +21,11 @@ public:
     ~CharacterJoint() override;
 
     Ref<Rigidbody> connectedBody;
-    Vec3 anchor{0};              // in this object's local space
-    Vec3 axis{1, 0, 0};          // twist axis, local
-    Vec3 swingAxis{0, 1, 0};     // local; the swing limits are about it and the third axis
-    float swingLimit = 40;       // degrees
-    float twistLimit = 30;       // degrees, either way
+    Vec3 anchor{0};                // in this object's local space
+    Vec3 axis{1, 0, 0};            // twist axis, local
+    Vec3 swingAxis{0, 1, 0};       // local; the swing limits are about it and the third axis
+    float swingLimit = 40;         // degrees
+    float twistLimit = 30;         // degrees, either way
     bool enableCollision = false;  // between the two joined bodies
 
     void OnEnable() override;

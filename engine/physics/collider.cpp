@@ -77,7 +77,9 @@ void Collider::OnDisable() {
     if (backend_->sim) backend_->sim->removeCollider(*this);
 }
 
-void Collider::OnDestroy() { OnDisable(); }
+void Collider::OnDestroy() {
+    OnDisable();
+}
 
 Rigidbody* Collider::attachedRigidbody() const {
     if (backend_->body) return backend_->body;
@@ -97,7 +99,8 @@ Bounds Collider::bounds() const {
         }
         case detail::ShapeKind::Capsule: {
             const CapsuleWorld cap = capsuleInWorld(*this, desc);
-            return Bounds{(cap.a + cap.b) * 0.5f, glm::abs(cap.b - cap.a) * 0.5f + Vec3{cap.radius}};
+            return Bounds{(cap.a + cap.b) * 0.5f,
+                          glm::abs(cap.b - cap.a) * 0.5f + Vec3{cap.radius}};
         }
         case detail::ShapeKind::Grid: {
             const GridCollider& grid = *desc.grid;
@@ -111,9 +114,9 @@ Bounds Collider::bounds() const {
             const Vec3 halfXZ{grid.width() * 0.5f, 0, grid.depth() * 0.5f};
             Vec3 lowest{math::kInfinity}, highest{-math::kInfinity};
             for (int corner = 0; corner < 8; ++corner) {
-                const Vec3 local = center + Vec3{(corner & 1) ? halfXZ.x : -halfXZ.x,
-                                                 (corner & 2) ? hi : lo,
-                                                 (corner & 4) ? halfXZ.z : -halfXZ.z};
+                const Vec3 local =
+                    center + Vec3{(corner & 1) ? halfXZ.x : -halfXZ.x, (corner & 2) ? hi : lo,
+                                  (corner & 4) ? halfXZ.z : -halfXZ.z};
                 const Vec3 w = transform().transformPoint(local);
                 lowest = glm::min(lowest, w);
                 highest = glm::max(highest, w);
@@ -160,13 +163,15 @@ detail::ShapeDesc SphereCollider::shapeDesc() const {
 }
 
 detail::ShapeDesc CapsuleCollider::shapeDesc() const {
-    return {.kind = detail::ShapeKind::Capsule, .radius = radius, .height = height,
+    return {.kind = detail::ShapeKind::Capsule,
+            .radius = radius,
+            .height = height,
             .direction = direction};
 }
 
 detail::ShapeDesc GridCollider::shapeDesc() const {
-    return {.kind = detail::ShapeKind::Grid, .size = Vec3{static_cast<float>(columns),
-                                                          static_cast<float>(rows), cellSize},
+    return {.kind = detail::ShapeKind::Grid,
+            .size = Vec3{static_cast<float>(columns), static_cast<float>(rows), cellSize},
             .grid = this};
 }
 

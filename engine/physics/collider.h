@@ -23,7 +23,7 @@ enum class ShapeKind { Box, Sphere, Capsule, Grid };
 // Unscaled shape parameters, read by the physics world to build and refresh shapes.
 struct ShapeDesc {
     ShapeKind kind = ShapeKind::Box;
-    Vec3 size{1};        // box
+    Vec3 size{1};         // box
     float radius = 0.5f;  // sphere, capsule
     float height = 2;     // capsule, end to end
     int direction = 1;    // capsule axis: 0 x, 1 y, 2 z

@@ -229,7 +229,8 @@ void Simulation::dispatchContacts(World& world, std::map<PairKey, ContactRecord>
             Collider* self = side == 0 ? e.record.a.get() : e.record.b.get();
             Collider* other = side == 0 ? e.record.b.get() : e.record.a.get();
             if (!self || !other) break;  // one side is gone: nothing to tell about it
-            const Collision c = collisionFor(*self, *other, e.record.points, side == 0 ? 1.0f : -1.0f);
+            const Collision c =
+                collisionFor(*self, *other, e.record.points, side == 0 ? 1.0f : -1.0f);
             switch (e.phase) {
                 case Phase::Enter:
                     deliver(world, *self, "OnCollisionEnter",

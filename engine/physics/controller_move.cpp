@@ -27,7 +27,7 @@ namespace {
 
 constexpr float kContactOffset = 0.001f;  // gap left in front of a sweep's hit
 constexpr int kMaxSlides = 5;
-constexpr float kEdgeProbeInset = 0.02f;   // how far past a contact the edge probe looks
+constexpr float kEdgeProbeInset = 0.02f;  // how far past a contact the edge probe looks
 constexpr float kEdgeProbeRise = 0.3f;
 constexpr float kEdgeProbeDrop = 0.05f;
 
@@ -77,9 +77,10 @@ struct ControllerSweepCallback : btCollisionWorld::ConvexResultCallback {
         return blocks(*cc, *sim, static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
-        const btVector3 nb = normalInWorld ? r.m_hitNormalLocal
-                                           : r.m_hitCollisionObject->getWorldTransform().getBasis() *
-                                                 r.m_hitNormalLocal;
+        const btVector3 nb =
+            normalInWorld
+                ? r.m_hitNormalLocal
+                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         Vec3 n = math::normalizedOrZero(toVec3(nb));
         const float along = glm::dot(n, direction);
         if (along > -1e-4f) {
@@ -212,10 +213,14 @@ private:
     void note(Result& r, const Sweep& hit, Vec3 direction) const {
         const float bottom = r.center.y - (halfHeight_ - radius_);
         const float top = r.center.y + (halfHeight_ - radius_);
-        if (hit.point.y < bottom - 1e-4f) r.flags |= Below;
-        else if (hit.point.y > top + 1e-4f) r.flags |= Above;
-        else r.flags |= Sides;
-        r.touches.push_back(Touch{hit.object, hit.child, hit.point, hit.normal, direction, travelled_});
+        if (hit.point.y < bottom - 1e-4f)
+            r.flags |= Below;
+        else if (hit.point.y > top + 1e-4f)
+            r.flags |= Above;
+        else
+            r.flags |= Sides;
+        r.touches.push_back(
+            Touch{hit.object, hit.child, hit.point, hit.normal, direction, travelled_});
     }
 
     void slide(Result& r, Vec3 motion, Pass pass) {
@@ -234,8 +239,8 @@ private:
             }
             // Stop short so that the gap along the normal is about kContactOffset.
             const float facing = std::max(-glm::dot(dir, hit.normal), 0.1f);
-            const float advance = std::clamp(hit.fraction * length - kContactOffset / facing, 0.0f,
-                                             length);
+            const float advance =
+                std::clamp(hit.fraction * length - kContactOffset / facing, 0.0f, length);
             r.center += dir * advance;
             travelled_ += advance;
             note(r, hit, dir);
@@ -329,7 +334,8 @@ unsigned Simulation::moveController(CharacterController& cc, Vec3 motion) {
     if (!hits.empty()) {
         std::vector<Ref<Component>> receivers;
         for (const auto& c : cc.gameObject().components())
-            if (c->alive() && dynamic_cast<ContactReceiver*>(c.get())) receivers.emplace_back(c.get());
+            if (c->alive() && dynamic_cast<ContactReceiver*>(c.get()))
+                receivers.emplace_back(c.get());
         cc.moving_ = true;
         for (const ControllerColliderHit& hit : hits) {
             if (!hit.collider || !cc.alive()) continue;

@@ -6,8 +6,8 @@ namespace engine::physics {
 
 namespace {
 constexpr std::array<std::string_view, kLayerCount> kLayerNames{
-    "Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "Ground", "Props", "Player",
-    "Hurdle",  "Ragdoll"};
+    "Default", "TransparentFX", "Ignore Raycast", "",       "Water",  "UI",
+    "Ground",  "Props",         "Player",         "Hurdle", "Ragdoll"};
 }  // namespace
 
 int Layers::nameToLayer(std::string_view name) {

@@ -8,9 +8,12 @@ namespace engine::physics {
 namespace {
 bool seesTriggers(const PhysicsWorld& physics, QueryTriggerInteraction triggers) {
     switch (triggers) {
-        case QueryTriggerInteraction::Ignore: return false;
-        case QueryTriggerInteraction::Collide: return true;
-        case QueryTriggerInteraction::UseGlobal: break;
+        case QueryTriggerInteraction::Ignore:
+            return false;
+        case QueryTriggerInteraction::Collide:
+            return true;
+        case QueryTriggerInteraction::UseGlobal:
+            break;
     }
     return physics.queriesHitTriggers;
 }
@@ -51,10 +54,18 @@ bool PhysicsWorld::getIgnoreLayerCollision(int a, int b) const {
     return !simulation_->layersCollide(a, b);
 }
 
-void PhysicsWorld::syncTransforms() { simulation_->syncTransforms(); }
-std::size_t PhysicsWorld::colliderCount() const { return simulation_->colliderCount(); }
-std::size_t PhysicsWorld::bodyCount() const { return simulation_->bodyCount(); }
-std::size_t PhysicsWorld::jointCount() const { return simulation_->jointCount(); }
+void PhysicsWorld::syncTransforms() {
+    simulation_->syncTransforms();
+}
+std::size_t PhysicsWorld::colliderCount() const {
+    return simulation_->colliderCount();
+}
+std::size_t PhysicsWorld::bodyCount() const {
+    return simulation_->bodyCount();
+}
+std::size_t PhysicsWorld::jointCount() const {
+    return simulation_->jointCount();
+}
 
 void PhysicsWorld::fixedStep(World& world, float stepSeconds) {
     if (!adopted_) {

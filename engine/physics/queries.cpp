@@ -50,8 +50,10 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
         const btCollisionObjectWrapper* other = w0->getCollisionObject() == probe ? w1 : w0;
         const btCollisionObjectWrapper* w = other;
         while (w->m_parent && w->m_parent->m_parent) w = w->m_parent;
-        Collider* c = Simulation::colliderOf(other->getCollisionObject(), w->m_parent ? w->m_index : -1);
-        if (visible(c, mask, hitTriggers) && std::find(found.begin(), found.end(), c) == found.end())
+        Collider* c =
+            Simulation::colliderOf(other->getCollisionObject(), w->m_parent ? w->m_index : -1);
+        if (visible(c, mask, hitTriggers) &&
+            std::find(found.begin(), found.end(), c) == found.end())
             found.push_back(c);
         return 0;
     }
@@ -73,8 +75,9 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
         collider = c;
-        normal = normalInWorld ? r.m_hitNormalLocal
-                               : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        normal = normalInWorld
+                     ? r.m_hitNormalLocal
+                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         return r.m_hitFraction;
     }
 };
@@ -97,8 +100,9 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
             return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         collider = c;
-        normal = normalInWorld ? r.m_hitNormalLocal
-                               : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        normal = normalInWorld
+                     ? r.m_hitNormalLocal
+                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         point = r.m_hitPointLocal;
         return r.m_hitFraction;
     }

@@ -23,7 +23,9 @@ btRigidBody* dynamicBody(const Rigidbody& rb) {
     return body && body->isInWorld() && !rb.isKinematic() ? body : nullptr;
 }
 
-bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 }  // namespace
 
@@ -41,7 +43,9 @@ void Rigidbody::OnDisable() {
     if (backend_->sim) backend_->sim->removeBody(*this);
 }
 
-void Rigidbody::OnDestroy() { OnDisable(); }
+void Rigidbody::OnDestroy() {
+    OnDisable();
+}
 
 void Rigidbody::setKinematic(bool kinematic) {
     if (kinematic == kinematic_) return;
@@ -78,11 +82,15 @@ void Rigidbody::addForce(Vec3 force, ForceMode mode) {
     if (!body || !finite(force) || force == Vec3{0}) return;
     body->activate(true);
     switch (mode) {
-        case ForceMode::Force: body->applyCentralForce(toBt(force)); break;
+        case ForceMode::Force:
+            body->applyCentralForce(toBt(force));
+            break;
         case ForceMode::Acceleration:
             body->applyCentralForce(toBt(force * std::max(mass, 0.0001f)));
             break;
-        case ForceMode::Impulse: body->applyCentralImpulse(toBt(force)); break;
+        case ForceMode::Impulse:
+            body->applyCentralImpulse(toBt(force));
+            break;
         case ForceMode::VelocityChange:
             body->setLinearVelocity(body->getLinearVelocity() + toBt(force));
             break;
@@ -99,10 +107,18 @@ void Rigidbody::addTorque(Vec3 torque, ForceMode mode) {
         return body->getInvInertiaTensorWorld().inverse() * v;
     };
     switch (mode) {
-        case ForceMode::Force: body->applyTorque(t); break;
-        case ForceMode::Acceleration: body->applyTorque(throughInertia(t)); break;
-        case ForceMode::Impulse: body->applyTorqueImpulse(t); break;
-        case ForceMode::VelocityChange: body->setAngularVelocity(body->getAngularVelocity() + t); break;
+        case ForceMode::Force:
+            body->applyTorque(t);
+            break;
+        case ForceMode::Acceleration:
+            body->applyTorque(throughInertia(t));
+            break;
+        case ForceMode::Impulse:
+            body->applyTorqueImpulse(t);
+            break;
+        case ForceMode::VelocityChange:
+            body->setAngularVelocity(body->getAngularVelocity() + t);
+            break;
     }
 }
 

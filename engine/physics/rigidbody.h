@@ -20,9 +20,9 @@ public:
     Rigidbody();
     ~Rigidbody() override;
 
-    float mass = 1;            // kg, raised to 0.0001 if smaller
-    float drag = 0;            // linear damping per second
-    float angularDrag = 0.05f; // angular damping per second
+    float mass = 1;             // kg, raised to 0.0001 if smaller
+    float drag = 0;             // linear damping per second
+    float angularDrag = 0.05f;  // angular damping per second
     bool useGravity = true;
 
     bool isKinematic() const { return kinematic_; }

@@ -24,16 +24,19 @@ Vec3 absScale(const Collider& collider) {
 }
 
 // The larger of the two; a NaN in `a` gives `b`, so bad settings never reach Bullet.
-float maxOf(float a, float b) { return a > b ? a : b; }
+float maxOf(float a, float b) {
+    return a > b ? a : b;
+}
 
 }  // namespace
 
-Vec3 shapeScale(const Collider& collider) { return absScale(collider); }
+Vec3 shapeScale(const Collider& collider) {
+    return absScale(collider);
+}
 
 Vec3 shapePosition(const Collider& collider, float gridMid) {
     const Transform& t = collider.transform();
-    if (collider.isCharacterController())
-        return t.position() + t.rotation() * collider.center;
+    if (collider.isCharacterController()) return t.position() + t.rotation() * collider.center;
     return t.transformPoint(collider.center + Vec3{0, gridMid, 0});
 }
 
@@ -67,9 +70,18 @@ CapsuleDims capsuleDims(const ShapeDesc& desc, Vec3 scale) {
     const int axis = std::clamp(desc.direction, 0, 2);
     float radiusScale = 1, lengthScale = 1;
     switch (axis) {
-        case 0: radiusScale = maxOf(scale.y, scale.z); lengthScale = scale.x; break;
-        case 1: radiusScale = maxOf(scale.x, scale.z); lengthScale = scale.y; break;
-        default: radiusScale = maxOf(scale.x, scale.y); lengthScale = scale.z; break;
+        case 0:
+            radiusScale = maxOf(scale.y, scale.z);
+            lengthScale = scale.x;
+            break;
+        case 1:
+            radiusScale = maxOf(scale.x, scale.z);
+            lengthScale = scale.y;
+            break;
+        default:
+            radiusScale = maxOf(scale.x, scale.y);
+            lengthScale = scale.z;
+            break;
     }
     CapsuleDims d;
     d.axis = axis;
@@ -90,7 +102,8 @@ bool Simulation::buildShape(Collider& collider) {
     switch (desc.kind) {
         case ShapeKind::Box: {
             const Vec3 raw = glm::abs(desc.size) * scale * 0.5f;
-            const Vec3 half{maxOf(raw.x, kMinExtent), maxOf(raw.y, kMinExtent), maxOf(raw.z, kMinExtent)};
+            const Vec3 half{maxOf(raw.x, kMinExtent), maxOf(raw.y, kMinExtent),
+                            maxOf(raw.z, kMinExtent)};
             auto box = std::make_unique<btBoxShape>(toBt(half));
             // The margin lies inside a box; keep it well under the smallest half extent.
             box->setMargin(std::min(kDefaultMargin, 0.2f * std::min({half.x, half.y, half.z})));
@@ -98,14 +111,17 @@ bool Simulation::buildShape(Collider& collider) {
             break;
         }
         case ShapeKind::Sphere:
-            be.shape = std::make_unique<btSphereShape>(maxOf(
-                std::abs(desc.radius) * maxOf(scale.x, maxOf(scale.y, scale.z)), kMinExtent));
+            be.shape = std::make_unique<btSphereShape>(
+                maxOf(std::abs(desc.radius) * maxOf(scale.x, maxOf(scale.y, scale.z)), kMinExtent));
             break;
         case ShapeKind::Capsule: {
             const CapsuleDims d = capsuleDims(desc, scale);
-            if (d.axis == 0) be.shape = std::make_unique<btCapsuleShapeX>(d.radius, d.cylinder);
-            else if (d.axis == 1) be.shape = std::make_unique<btCapsuleShape>(d.radius, d.cylinder);
-            else be.shape = std::make_unique<btCapsuleShapeZ>(d.radius, d.cylinder);
+            if (d.axis == 0)
+                be.shape = std::make_unique<btCapsuleShapeX>(d.radius, d.cylinder);
+            else if (d.axis == 1)
+                be.shape = std::make_unique<btCapsuleShape>(d.radius, d.cylinder);
+            else
+                be.shape = std::make_unique<btCapsuleShapeZ>(d.radius, d.cylinder);
             break;
         }
         case ShapeKind::Grid: {
@@ -135,7 +151,8 @@ bool Simulation::buildShape(Collider& collider) {
             be.gridMid = 0.5f * (minH + maxH);
             auto field = std::make_unique<btHeightfieldTerrainShape>(
                 grid.columns, grid.rows, be.gridSamples.data(), minH, maxH, 1, false);
-            field->setLocalScaling(btVector3(grid.cellSize * scale.x, scale.y, grid.cellSize * scale.z));
+            field->setLocalScaling(
+                btVector3(grid.cellSize * scale.x, scale.y, grid.cellSize * scale.z));
             be.shape = std::move(field);
             break;
         }

@@ -233,7 +233,6 @@ static void warnNonFinite(const Component& c) {
                c.typeName() + " keeps its last pose");
 }
 
-
 Rigidbody* Simulation::registeredBodyFor(const Collider& collider) const {
     if (collider.isCharacterController()) return nullptr;
     Rigidbody* body = collider.gameObject().getComponentInParent<Rigidbody>(true);
@@ -372,7 +371,8 @@ static btTransform poseInBody(const Collider& part, const Transform& bodyTransfo
     return toBt(position, glm::normalize(rotation));
 }
 
-btTransform Simulation::objectPoseToBody(const Rigidbody& body, Vec3 position, Quat rotation) const {
+btTransform Simulation::objectPoseToBody(const Rigidbody& body, Vec3 position,
+                                         Quat rotation) const {
     return toBt(position, rotation) * body.backend().principal;
 }
 
@@ -531,7 +531,8 @@ void Simulation::applyBodySettings(Rigidbody& body, float stepSeconds) {
         be.appliedMass = mass;
     }
     if (body.drag != be.appliedDrag || body.angularDrag != be.appliedAngularDrag) {
-        rb.setDamping(dampingFor(body.drag, stepSeconds), dampingFor(body.angularDrag, stepSeconds));
+        rb.setDamping(dampingFor(body.drag, stepSeconds),
+                      dampingFor(body.angularDrag, stepSeconds));
         be.appliedDrag = body.drag;
         be.appliedAngularDrag = body.angularDrag;
     }
@@ -642,8 +643,9 @@ void Simulation::breakJointsOf(const Rigidbody& body) {
 }
 
 std::size_t Simulation::jointCount() const {
-    return static_cast<std::size_t>(std::count_if(
-        joints_.begin(), joints_.end(), [](CharacterJoint* j) { return j->backend().constraint != nullptr; }));
+    return static_cast<std::size_t>(
+        std::count_if(joints_.begin(), joints_.end(),
+                      [](CharacterJoint* j) { return j->backend().constraint != nullptr; }));
 }
 
 void Simulation::formJoints() {
@@ -677,8 +679,8 @@ void Simulation::formJoints() {
         std::unique_ptr<btConeTwistConstraint> c;
         if (connected) {
             btRigidBody& b = *connected->backend().body;
-            c = std::make_unique<btConeTwistConstraint>(a, b, frameA,
-                                                        b.getCenterOfMassTransform().inverse() * frame);
+            c = std::make_unique<btConeTwistConstraint>(
+                a, b, frameA, b.getCenterOfMassTransform().inverse() * frame);
         } else {
             c = std::make_unique<btConeTwistConstraint>(a, frameA);
         }

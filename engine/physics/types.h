@@ -61,11 +61,11 @@ struct ControllerColliderHit {
     Ref<Collider> collider;
     Ref<Rigidbody> rigidbody;  // the touched collider's body, if any
     Vec3 point{0};
-    Vec3 normal{0};            // surface normal at the point, towards the controller
-    Vec3 moveDirection{0};     // unit direction the controller was moving in when it met the
-                               // collider (the horizontal part of a move for a collider met
-                               // sideways, downwards for the ground it lands on)
-    float moveLength = 0;      // distance travelled in this move before this touch
+    Vec3 normal{0};         // surface normal at the point, towards the controller
+    Vec3 moveDirection{0};  // unit direction the controller was moving in when it met the
+                            // collider (the horizontal part of a move for a collider met
+                            // sideways, downwards for the ground it lands on)
+    float moveLength = 0;   // distance travelled in this move before this touch
 };
 
 struct RaycastHit {

@@ -7,9 +7,9 @@
 // controller) or a body (whose compound children are its backend's `children`, in order).
 // Nothing is acted on inside Bullet callbacks: contacts are gathered after each step and handed
 // to the receivers only once Bullet is idle.
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
-#include <BulletCollision/CollisionDispatch/btGhostObject.h>
 
 #include <array>
 #include <map>
@@ -35,10 +35,10 @@ class Simulation;
 enum ObjectKind : int { kStandaloneCollider = 1, kBodyCompound = 2 };
 
 struct ColliderBackend {
-    Simulation* sim = nullptr;                 // set while registered
-    std::unique_ptr<btCollisionShape> shape;   // the collider's own, scaled shape
-    std::unique_ptr<btCollisionObject> object; // standalone: static collider, trigger, controller
-    Rigidbody* body = nullptr;                 // the compound it is a child of, if any
+    Simulation* sim = nullptr;                  // set while registered
+    std::unique_ptr<btCollisionShape> shape;    // the collider's own, scaled shape
+    std::unique_ptr<btCollisionObject> object;  // standalone: static collider, trigger, controller
+    Rigidbody* body = nullptr;                  // the compound it is a child of, if any
     // What the shape and pose were built from, to notice changes.
     ShapeDesc desc;
     Vec3 scale{1};
@@ -47,10 +47,10 @@ struct ColliderBackend {
     Vec3 position{0};
     Quat rotation{1, 0, 0, 0};
     Vec3 center{0};
-    std::uint64_t seenStamp = 0;               // transform change stamp last picked up
+    std::uint64_t seenStamp = 0;                           // transform change stamp last picked up
     btTransform localInBody = btTransform::getIdentity();  // child pose relative to the body
-    std::vector<float> gridSamples;            // heightfield data, kept alive for Bullet
-    float gridMid = 0;                         // heightfield origin sits mid-way up its range
+    std::vector<float> gridSamples;  // heightfield data, kept alive for Bullet
+    float gridMid = 0;               // heightfield origin sits mid-way up its range
     bool warnedUnsupported = false;
     bool warnedNonFinite = false;
 };
@@ -59,12 +59,12 @@ struct BodyBackend {
     Simulation* sim = nullptr;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
-    std::vector<Collider*> children;           // compound child i is children[i]
+    std::vector<Collider*> children;                     // compound child i is children[i]
     btTransform principal = btTransform::getIdentity();  // centre of mass frame in object space
-    btVector3 unitInertia{0.1f, 0.1f, 0.1f};   // local inertia for a mass of 1
-    Vec3 writtenPosition{0};                    // the pose last written to (or read from) the
-    Quat writtenRotation{1, 0, 0, 0};           // transform, to notice teleports
-    std::uint64_t seenStamp = 0;                // transform change stamp of that pose
+    btVector3 unitInertia{0.1f, 0.1f, 0.1f};             // local inertia for a mass of 1
+    Vec3 writtenPosition{0};           // the pose last written to (or read from) the
+    Quat writtenRotation{1, 0, 0, 0};  // transform, to notice teleports
+    std::uint64_t seenStamp = 0;       // transform change stamp of that pose
     float appliedMass = -1, appliedDrag = -1, appliedAngularDrag = -1;
     bool appliedGravity = true;
     Vec3 appliedGravityVector{0};

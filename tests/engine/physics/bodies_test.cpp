@@ -10,14 +10,14 @@ using BodiesTest = PhysicsTest;
 TEST_F(BodiesTest, ForceModesChangeTheVelocityOfA2kgBody) {
     struct Case {
         ForceMode mode;
-        float atOnce;          // velocity change before any step
+        float atOnce;  // velocity change before any step
         float afterOneStep;
     };
     const Case cases[] = {
-        {ForceMode::Impulse, 2.0f, 2.0f},           // 4 N s / 2 kg
+        {ForceMode::Impulse, 2.0f, 2.0f},  // 4 N s / 2 kg
         {ForceMode::VelocityChange, 4.0f, 4.0f},
-        {ForceMode::Force, 0.0f, 0.04f},            // 4 N / 2 kg over 0.02 s
-        {ForceMode::Acceleration, 0.0f, 0.08f},     // 4 m/s^2 over 0.02 s
+        {ForceMode::Force, 0.0f, 0.04f},         // 4 N / 2 kg over 0.02 s
+        {ForceMode::Acceleration, 0.0f, 0.08f},  // 4 m/s^2 over 0.02 s
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.mode));
@@ -160,8 +160,9 @@ TEST_F(BodiesTest, DragAndGravitySettingsApplyFromTheNextStep) {
         float falling;   // then speed after 1 s of falling from rest at 1 m/s^2
     };
     const float k = 1 / 1.02f;
-    const Case cases[] = {{0, 5.0f, 1.0f},
-                          {1, 5.0f * std::pow(k, 50.0f), kFrame * k * (1 - std::pow(k, 50.0f)) / (1 - k)}};
+    const Case cases[] = {
+        {0, 5.0f, 1.0f},
+        {1, 5.0f * std::pow(k, 50.0f), kFrame * k * (1 - std::pow(k, 50.0f)) / (1 - k)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.drag);
         Scene s;
@@ -254,8 +255,8 @@ Rig chain(Scene& s, int count) {
     Rig rig;
     Transform* parent = nullptr;
     for (int i = 0; i < count; ++i) {
-        GameObject& bone = s.object("Bone" + std::to_string(i), Vec3{0, 3 + 0.5f * i, 0},
-                                    Layers::Ragdoll);
+        GameObject& bone =
+            s.object("Bone" + std::to_string(i), Vec3{0, 3 + 0.5f * i, 0}, Layers::Ragdoll);
         if (parent) bone.transform().setParent(parent);
         bone.addConfiguredComponent<CapsuleCollider>([](CapsuleCollider& c) {
             c.radius = 0.1f;

@@ -24,7 +24,9 @@ void ramp(Scene& s, float degrees) {
     o.transform().setRotation(q);
     const Vec3 topFrontEdge{0, 0, 1};
     o.transform().setPosition(topFrontEdge - q * Vec3{0, thickness / 2, -length / 2});
-    o.addConfiguredComponent<BoxCollider>([&](BoxCollider& b) { b.size = Vec3{6, thickness, length}; });
+    o.addConfiguredComponent<BoxCollider>([&](BoxCollider& b) {
+        b.size = Vec3{6, thickness, length};
+    });
 }
 
 TEST_F(CharacterControllerTest, RestsOnFlatGroundGroundedAndKeepsItsSkin) {

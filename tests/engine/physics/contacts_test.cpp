@@ -38,7 +38,8 @@ TEST_F(ContactsTest, TriggerReportsEnterAndExitForABodyThroughItsPartsAndItsRoot
     frames(30);
     EXPECT_EQ(zoneEvents.events,
               (std::vector<std::string>{"TriggerEnter BallPart", "TriggerExit BallPart"}));
-    EXPECT_EQ(ballEvents.events, (std::vector<std::string>{"TriggerEnter Zone", "TriggerExit Zone"}));
+    EXPECT_EQ(ballEvents.events,
+              (std::vector<std::string>{"TriggerEnter Zone", "TriggerExit Zone"}));
 }
 
 TEST_F(ContactsTest, TriggerCountsOnlyRealOverlapsNotMeetingBoxes) {
@@ -159,9 +160,12 @@ struct Destroyer : Component, ContactReceiver {
 
 struct Journal : Component, ContactReceiver {
     void OnCollisionEnter(const Collision& c) override {
-        journal->push_back(gameObject().name() + " hit " + (c.gameObject ? c.gameObject->name() : "?"));
+        journal->push_back(gameObject().name() + " hit " +
+                           (c.gameObject ? c.gameObject->name() : "?"));
     }
-    void OnCollisionExit(const Collision&) override { journal->push_back(gameObject().name() + " exit"); }
+    void OnCollisionExit(const Collision&) override {
+        journal->push_back(gameObject().name() + " exit");
+    }
     void OnTriggerExit(Collider&) override { journal->push_back(gameObject().name() + " left"); }
 };
 

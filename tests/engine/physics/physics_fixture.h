@@ -22,7 +22,8 @@ constexpr float kFrame = 0.02f;
 struct Driver : Component {
     Vec3 velocity{0};
     void Update() override {
-        if (auto* cc = getComponent<CharacterController>()) cc->move(velocity * world().time().deltaTime);
+        if (auto* cc = getComponent<CharacterController>())
+            cc->move(velocity * world().time().deltaTime);
     }
 };
 
@@ -75,10 +76,11 @@ struct Scene {
     }
     BoxCollider& box(const std::string& name, Vec3 position, Vec3 size, int layer = Layers::Default,
                      bool trigger = false) {
-        return object(name, position, layer).addConfiguredComponent<BoxCollider>([&](BoxCollider& b) {
-            b.size = size;
-            b.isTrigger = trigger;
-        });
+        return object(name, position, layer)
+            .addConfiguredComponent<BoxCollider>([&](BoxCollider& b) {
+                b.size = size;
+                b.isTrigger = trigger;
+            });
     }
     // A large slab whose top face is at y = 0.
     BoxCollider& ground(int layer = Layers::Ground) {

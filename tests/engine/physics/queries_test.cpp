@@ -40,9 +40,13 @@ TEST_F(QueriesTest, SphereOverlapHonoursTheLayerMaskAndTheTriggerSwitch) {
         std::set<std::string> expected;
     };
     const Case cases[] = {
-        {layerBit(Layers::Ground), QueryTriggerInteraction::Collide, {"GroundBox", "GroundTrigger"}},
+        {layerBit(Layers::Ground),
+         QueryTriggerInteraction::Collide,
+         {"GroundBox", "GroundTrigger"}},
         {layerBit(Layers::Ground), QueryTriggerInteraction::Ignore, {"GroundBox"}},
-        {layerBit(Layers::Ground), QueryTriggerInteraction::UseGlobal, {"GroundBox", "GroundTrigger"}},
+        {layerBit(Layers::Ground),
+         QueryTriggerInteraction::UseGlobal,
+         {"GroundBox", "GroundTrigger"}},
         {layerBit(Layers::Props), QueryTriggerInteraction::Collide, {"Prop"}},
         {Layers::mask({"Ground", "Props"}), QueryTriggerInteraction::Ignore, {"GroundBox", "Prop"}},
         {layerBit(Layers::Player), QueryTriggerInteraction::Collide, {}},
@@ -106,8 +110,8 @@ TEST_F(QueriesTest, StaticCollidersFollowTheirTransformFromTheNextStep) {
 }
 
 TEST_F(QueriesTest, RaycastAndSphereCastFindTheNearestVisibleHit) {
-    box("Near", Vec3{0, 0, 3}, Vec3{2, 2, 1}, Layers::Props);   // face at z = 2.5
-    box("Far", Vec3{0, 0, 6}, Vec3{2, 2, 1}, Layers::Ground);   // face at z = 5.5
+    box("Near", Vec3{0, 0, 3}, Vec3{2, 2, 1}, Layers::Props);  // face at z = 2.5
+    box("Far", Vec3{0, 0, 6}, Vec3{2, 2, 1}, Layers::Ground);  // face at z = 5.5
     box("Ghost", Vec3{0, 0, 1}, Vec3{2, 2, 0.5f}, Layers::Ground, true);
     RaycastHit hit;
     ASSERT_TRUE(physics.raycast(Vec3{0}, Vec3{0, 0, 2}, 100, kAllLayers, &hit,
@@ -149,8 +153,8 @@ TEST_F(QueriesTest, BoundsAndClosestPointsOfEachShape) {
     GameObject& scaledObject = object("Scaled", Vec3{0, 5, 0});
     scaledObject.transform().setLocalScale(Vec3{2, 1, 1});
     BoxCollider& scaled = scaledObject.addComponent<BoxCollider>();
-    GridCollider& grid = object("Grid", Vec3{10, 0, 10}).addConfiguredComponent<GridCollider>(
-        [](GridCollider& g) {
+    GridCollider& grid =
+        object("Grid", Vec3{10, 0, 10}).addConfiguredComponent<GridCollider>([](GridCollider& g) {
             g.columns = 3;
             g.rows = 2;
             g.cellSize = 2;
@@ -197,8 +201,10 @@ TEST_F(QueriesTest, ControllerIsFoundWhereItsCapsuleIs) {
 
 TEST_F(QueriesTest, BadGridIsReportedAndLeftOut) {
     LogCapture capture;
-    GridCollider& grid = object("Patch", Vec3{0}).addConfiguredComponent<GridCollider>(
-        [](GridCollider& g) { g.columns = 1; });
+    GridCollider& grid =
+        object("Patch", Vec3{0}).addConfiguredComponent<GridCollider>([](GridCollider& g) {
+            g.columns = 1;
+        });
     EXPECT_EQ(capture.countContaining("GridCollider on 'Patch' needs at least 2 columns"), 1);
     EXPECT_FALSE(physics.checkSphere(Vec3{0}, 1, kAllLayers));
     grid.columns = 2;
