@@ -7,12 +7,10 @@
 //
 // In-memory store: the frame's own cost. SQLite store: with the awards' commits, as on a device.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 
 #include "content/game_scene.h"
 #include "engine/audio/audio_system.h"
@@ -24,30 +22,12 @@
 #include "engine/store/sqlite_store.h"
 #include "engine/ui/event_system.h"
 #include "game/player/third_person_controller.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 constexpr long kFramesPerWalk = 240;  // 4 s: the start is about 30 m from the north wall
-
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "pacerun-frame-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 // The systems in the executable's order (without the autoplay driver), then the game scene.
 std::unique_ptr<engine::World> buildGameWorld(const std::filesystem::path* storeFolder) {
@@ -71,7 +51,7 @@ float distanceWalked(const engine::World& world) {
 
 void runWalkingFrames(benchmark::State& state, bool sqliteStore) {
     engine::log::setStderrEnabled(false);
-    TempFolder folder;
+    pacerun_test::TempDir folder("pacerun-frame-bench");
     std::unique_ptr<engine::World> world;
     double walked = 0;
     double commits = 0;

@@ -7,17 +7,14 @@
 // fresh folder under the temporary directory (set TMPDIR to measure another disk); its background
 // thread checkpoints while the awards go on, as in the game.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "bench/percentile.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/store/sqlite_store.h"
@@ -25,35 +22,9 @@
 #include "game/player/third_person_controller.h"
 #include "game/progression/game_manager.h"
 #include "game/progression/level_database.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
-
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "pacerun-progress-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
-
-double percentile(std::vector<double> samples, double fraction) {
-    if (samples.empty()) return 0.0;
-    std::sort(samples.begin(), samples.end());
-    const auto rank =
-        static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(samples.size())));
-    return samples[std::max<std::size_t>(rank, 1) - 1];
-}
 
 // The manager with the level catalogue and a start point, and the player it finds for the level
 // speed: the knock-out component and the motor with its camera target.
@@ -83,7 +54,7 @@ void BM_GameManagerAddPoints(benchmark::State& state) {
     auto catalogue = game::LevelDatabase::LoadFromFile(std::filesystem::path(PACERUN_CONTENT_DIR) /
                                                        "levels.json");
     if (!catalogue) return state.SkipWithError("levels.json did not load");
-    TempFolder folder;
+    pacerun_test::TempDir folder("pacerun-progress-bench");
     engine::World world;
     world.setStore(engine::SqliteStore::open(folder.path()));
     if (dynamic_cast<engine::SqliteStore*>(&world.store()) == nullptr)
@@ -102,8 +73,8 @@ void BM_GameManagerAddPoints(benchmark::State& state) {
         state.SetIterationTime(took.count());
         micros.push_back(took.count() * 1e6);
     }
-    state.counters["median_us"] = percentile(micros, 0.5);
-    state.counters["p99_us"] = percentile(micros, 0.99);
+    state.counters["median_us"] = pacerun_bench::percentile(micros, 0.5);
+    state.counters["p99_us"] = pacerun_bench::percentile(micros, 0.99);
     state.counters["levels_gained"] = manager->CurrentLevelNumber() - startLevel;
     engine::log::setStderrEnabled(true);
 }

@@ -5,42 +5,31 @@
 // temporary directory (set TMPDIR to measure another disk); its background thread checkpoints
 // while the benchmark runs, as it would in the game.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <string>
-#include <system_error>
 #include <vector>
 
+#include "bench/percentile.h"
 #include "engine/core/log.h"
 #include "engine/store/sqlite_store.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 class BenchFolder {
   public:
     BenchFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "pacerun-store-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) dir_ = pattern;
         engine::log::setStderrEnabled(false);
-        store_ = engine::SqliteStore::open(dir_);
+        store_ = engine::SqliteStore::open(dir_.path());
         engine::log::setStderrEnabled(true);
-    }
-    ~BenchFolder() {
-        store_.reset();
-        std::error_code ignored;
-        if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
     }
     engine::KeyValueStore& store() { return *store_; }
 
   private:
-    std::filesystem::path dir_;
-    std::unique_ptr<engine::KeyValueStore> store_;
+    pacerun_test::TempDir dir_{"pacerun-store-bench"};
+    std::unique_ptr<engine::KeyValueStore> store_;  // closed before the folder goes
 };
 
 engine::KeyValueStore& benchStore() {
@@ -49,12 +38,7 @@ engine::KeyValueStore& benchStore() {
 }
 
 double percentile99(const std::vector<double>& samples) {
-    if (samples.empty()) return 0.0;
-    std::vector<double> sorted = samples;
-    std::sort(sorted.begin(), sorted.end());
-    const auto rank =
-        static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(sorted.size())));
-    return sorted[std::max<std::size_t>(rank, 1) - 1];
+    return pacerun_bench::percentile(samples, 0.99);
 }
 
 void BM_StoreCommitThreeKeys(benchmark::State& state) {

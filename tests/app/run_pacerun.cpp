@@ -106,6 +106,11 @@ std::optional<Summary> parseSummary(const std::string& output) {
                    std::stod(m[4]), std::stoi(m[5]), m[0]};
 }
 
+std::string describe(const RunResult& run) {
+    return "exit " + std::to_string(run.exitCode) + "\n--- stdout\n" + run.out + "\n--- stderr\n" +
+           run.err;
+}
+
 std::vector<int> startedLevels(const std::string& log) {
     static const std::regex pattern(R"(Starting Level (\d+)\b)");
     std::vector<int> levels;

@@ -44,6 +44,9 @@ class PacerunProcess {
 // Starts the executable and waits for it to end.
 RunResult runPacerun(const std::vector<std::string>& args, const std::filesystem::path& scratch);
 
+// The exit code and both outputs, for a failed assertion's message.
+std::string describe(const RunResult& run);
+
 // The values of the "Summary: ..." line, when the output holds one.
 struct Summary {
     int level = 0;

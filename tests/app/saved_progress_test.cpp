@@ -9,21 +9,17 @@
 #include <vector>
 
 #include "tests/app/run_pacerun.h"
-#include "tests/engine/store/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 using pacerun_test::PacerunProcess;
+using pacerun_test::describe;
 using pacerun_test::parseSummary;
 using pacerun_test::runPacerun;
 using pacerun_test::RunResult;
 using pacerun_test::startedLevels;
 using pacerun_test::TempDir;
-
-std::string describe(const RunResult& run) {
-    return "exit " + std::to_string(run.exitCode) + "\n--- stdout\n" + run.out + "\n--- stderr\n" +
-           run.err;
-}
 
 // The level a run starts at: the first "Starting Level N" it logs.
 int startLevelOf(const RunResult& run) {

@@ -14,7 +14,7 @@
 
 #include <stb/stb_image.h>
 
-#include "tests/engine/store/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

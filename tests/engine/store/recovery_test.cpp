@@ -15,7 +15,7 @@
 
 #include "engine/core/log.h"
 #include "engine/store/sqlite_store.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

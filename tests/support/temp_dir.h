@@ -1,18 +1,22 @@
 #pragma once
-// A fresh directory under the system's temporary folder, removed with everything in it.
+// A fresh directory under the system's temporary folder, removed with everything in it. Shared by
+// the tests and the benchmarks (both put the source root on their include path).
 #include <stdlib.h>
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace pacerun_test {
 
 class TempDir {
   public:
-    TempDir() {
+    // The directory is named `prefix` plus a unique suffix; path() is empty when none could be
+    // made.
+    explicit TempDir(std::string_view prefix = "pacerun-test") {
         std::string pattern =
-            (std::filesystem::temp_directory_path() / "pacerun-store-XXXXXX").string();
+            (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
         if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
     }
     ~TempDir() {
