@@ -12,6 +12,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <utility>
@@ -38,7 +39,9 @@ struct ColliderBackend {
     Simulation* sim = nullptr;                  // set while registered
     std::unique_ptr<btCollisionShape> shape;    // the collider's own, scaled shape
     std::unique_ptr<btCollisionObject> object;  // standalone: static collider, trigger, controller
-    Rigidbody* body = nullptr;                  // the compound it is a child of, if any
+    // The body it moves with: as a part of its compound (no object of its own) or, for a
+    // trigger, as its own object following the body.
+    Rigidbody* body = nullptr;
     // What the shape and pose were built from, to notice changes.
     ShapeDesc desc;
     Vec3 scale{1};
@@ -180,13 +183,14 @@ private:
     Vec3 velocityOf(const Collider* collider) const;
 
     PhysicsWorld& owner_;
+    // Declared first so they are destroyed last: the broadphase's pair cache points at them.
+    std::unique_ptr<btGhostPairCallback> ghostPairs_;
+    std::unique_ptr<PairFilter> pairFilter_;
     std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
     std::unique_ptr<Dispatcher> dispatcher_;
     std::unique_ptr<btDbvtBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
-    std::unique_ptr<btGhostPairCallback> ghostPairs_;
-    std::unique_ptr<PairFilter> pairFilter_;
 
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
