@@ -38,12 +38,7 @@ void UIVirtualJoystick::OnPointerUp(engine::ui::PointerEventData& eventData) {
 }
 
 void UIVirtualJoystick::DragStep(const engine::ui::PointerEventData& eventData) {
-    Vec2 position{0};
-    if (containerRect &&
-        !engine::ui::screenPointToLocalPointInRectangle(*containerRect, eventData.position,
-                                                        eventData.pressEventCamera, position))
-        position = Vec2{0};
-    const Vec2 normalised = ApplySizeDelta(position);
+    const Vec2 normalised = ApplySizeDelta(game::stick::localPoint(containerRect, eventData));
     const Vec2 knob = ClampValuesToMagnitude(normalised);
     // The output comes from the unclamped value: it passes 1 beyond 0.4 of the container size.
     OutputPointerEventValue(ApplyInversionFilter(normalised) * magnitudeMultiplier);
@@ -68,13 +63,11 @@ Vec2 UIVirtualJoystick::ApplySizeDelta(Vec2 position) const {
 }
 
 Vec2 UIVirtualJoystick::ClampValuesToMagnitude(Vec2 position) const {
-    return engine::math::clampMagnitude(position, 1.0f);
+    return game::stick::clampToUnit(position);
 }
 
 Vec2 UIVirtualJoystick::ApplyInversionFilter(Vec2 position) const {
-    if (invertXOutputValue) position.x = InvertValue(position.x);
-    if (invertYOutputValue) position.y = InvertValue(position.y);
-    return position;
+    return game::stick::applyInversion(position, invertXOutputValue, invertYOutputValue);
 }
 
 }  // namespace Pacekit

@@ -7,6 +7,7 @@
 #include "engine/math/math.h"
 #include "engine/ui/pointer_events.h"
 #include "engine/ui/rect_transform.h"
+#include "game/controls/stick_math.h"
 #include "game/controls/ui_input_registry.h"
 
 namespace Pacekit {
@@ -38,7 +39,7 @@ class UIVirtualJoystick : public engine::Component,
     engine::Vec2 ApplySizeDelta(engine::Vec2 position) const;
     engine::Vec2 ClampValuesToMagnitude(engine::Vec2 position) const;
     engine::Vec2 ApplyInversionFilter(engine::Vec2 position) const;
-    float InvertValue(float value) const { return -value; }
+    float InvertValue(float value) const { return game::stick::invert(value); }
     void DragStep(const engine::ui::PointerEventData& eventData);
 };
 

@@ -52,11 +52,7 @@ void UIVirtualTouchZone::OnPointerUp(engine::ui::PointerEventData& eventData) {
 }
 
 Vec2 UIVirtualTouchZone::LocalPoint(const engine::ui::PointerEventData& eventData) const {
-    Vec2 local{0};
-    if (containerRect && !engine::ui::screenPointToLocalPointInRectangle(
-                             *containerRect, eventData.position, eventData.pressEventCamera, local))
-        local = Vec2{0};
-    return local;
+    return game::stick::localPoint(containerRect, eventData);
 }
 
 void UIVirtualTouchZone::UpdateHandleRectPosition(Vec2 newPosition) {
@@ -68,13 +64,11 @@ void UIVirtualTouchZone::OutputPointerEventValue(Vec2 pointerPosition) {
 }
 
 Vec2 UIVirtualTouchZone::ClampValuesToMagnitude(Vec2 position) const {
-    return engine::math::clampMagnitude(position, 1.0f);
+    return game::stick::clampToUnit(position);
 }
 
 Vec2 UIVirtualTouchZone::ApplyInversionFilter(Vec2 position) const {
-    if (invertXOutputValue) position.x = InvertValue(position.x);
-    if (invertYOutputValue) position.y = InvertValue(position.y);
-    return position;
+    return game::stick::applyInversion(position, invertXOutputValue, invertYOutputValue);
 }
 
 void UIVirtualTouchZone::SetObjectActiveState(engine::GameObject& targetObject, bool newState) {

@@ -7,6 +7,7 @@
 #include "engine/math/math.h"
 #include "engine/ui/pointer_events.h"
 #include "engine/ui/rect_transform.h"
+#include "game/controls/stick_math.h"
 #include "game/controls/ui_input_registry.h"
 
 namespace engine {
@@ -42,7 +43,7 @@ class UIVirtualTouchZone : public engine::Component,
     void OutputPointerEventValue(engine::Vec2 pointerPosition);
     engine::Vec2 ClampValuesToMagnitude(engine::Vec2 position) const;
     engine::Vec2 ApplyInversionFilter(engine::Vec2 position) const;
-    float InvertValue(float value) const { return -value; }
+    float InvertValue(float value) const { return game::stick::invert(value); }
     engine::Vec2 GetDeltaBetweenPositions(engine::Vec2 firstPosition,
                                           engine::Vec2 secondPosition) const {
         return secondPosition - firstPosition;

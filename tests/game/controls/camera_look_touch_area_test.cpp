@@ -6,15 +6,7 @@
 
 namespace {
 
-using controlstest::ControlsScene;
-using engine::Vec2;
-using game::NO_POINTER;
-using game::UIInputRegistry;
-
-void expectVec(Vec2 actual, Vec2 expected, const std::string& what = {}) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-3f) << what;
-    EXPECT_NEAR(actual.y, expected.y, 1e-3f) << what;
-}
+using namespace controlstest;  // ControlsScene, expectVec, Vec2, NO_POINTER, UIInputRegistry
 
 const Vec2 kLookPoint{1500, 800};
 

@@ -2,6 +2,11 @@
 // The on-screen control canvas of the game: a full-screen look area behind a joystick, a touch
 // zone and a jump button, wired through UICanvasControllerInput into one input state, driven by
 // scripted fingers through the real UI event system.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
 #include "engine/core/game_object.h"
 #include "game/controls/camera_look_touch_area.h"
 #include "game/controls/ui_input_registry.h"
@@ -17,6 +22,13 @@ namespace controlstest {
 using engine::GameObject;
 using engine::Vec2;
 using engine::ui::RectTransform;
+using game::NO_POINTER;
+using game::UIInputRegistry;
+
+inline void expectVec(Vec2 actual, Vec2 expected, const std::string& what = {}) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
+}
 
 struct ControlsScene {
     // Joystick container: 200 x 100 canvas units, pivot centred at canvas (300, 300).
