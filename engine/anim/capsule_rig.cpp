@@ -1,5 +1,7 @@
 #include "engine/anim/capsule_rig.h"
 
+#include <array>
+
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/physics/character_joint.h"
@@ -24,82 +26,70 @@ struct BoneLayout {
     float swingLimit, twistLimit;
 };
 
-// Limbs hang along -y from their joint. Hips and shoulders twist about the limb; knees and
-// elbows bend about x (their twist axis) and barely swing.
 constexpr float kReferenceHeight = 1.8f;
-const BoneLayout kLayout[kBoneCount] = {
+const BoneLayout kTrunk[] = {
     {Bone::Pelvis, -1, {0, 0.95f, 0}, 0.12f, 0.30f, 0, {0, 0, 0}, 0.18f, {1, 0, 0}, 0, 0},
     {Bone::Spine, 0, {0, 0.10f, 0}, 0.15f, 0.50f, 1, {0, 0.22f, 0}, 0.30f, {0, 1, 0}, 25, 20},
     {Bone::Head, 1, {0, 0.50f, 0}, 0.11f, 0.25f, 1, {0, 0.12f, 0}, 0.08f, {0, 1, 0}, 40, 45},
-    {Bone::UpperArmL,
-     1,
-     {-0.23f, 0.42f, 0},
-     0.05f,
-     0.30f,
-     1,
-     {0, -0.15f, 0},
-     0.03f,
-     {0, -1, 0},
-     80,
-     45},
-    {Bone::LowerArmL,
-     3,
-     {0, -0.30f, 0},
-     0.045f,
-     0.28f,
-     1,
-     {0, -0.14f, 0},
-     0.025f,
-     {1, 0, 0},
-     5,
-     70},
-    {Bone::UpperArmR,
-     1,
-     {0.23f, 0.42f, 0},
-     0.05f,
-     0.30f,
-     1,
-     {0, -0.15f, 0},
-     0.03f,
-     {0, -1, 0},
-     80,
-     45},
-    {Bone::LowerArmR,
-     5,
-     {0, -0.30f, 0},
-     0.045f,
-     0.28f,
-     1,
-     {0, -0.14f, 0},
-     0.025f,
-     {1, 0, 0},
-     5,
-     70},
-    {Bone::UpperLegL,
-     0,
-     {-0.10f, -0.05f, 0},
-     0.075f,
-     0.44f,
-     1,
-     {0, -0.22f, 0},
-     0.10f,
-     {0, -1, 0},
-     60,
-     20},
-    {Bone::LowerLegL, 7, {0, -0.44f, 0}, 0.06f, 0.44f, 1, {0, -0.22f, 0}, 0.065f, {1, 0, 0}, 5, 70},
-    {Bone::UpperLegR,
-     0,
-     {0.10f, -0.05f, 0},
-     0.075f,
-     0.44f,
-     1,
-     {0, -0.22f, 0},
-     0.10f,
-     {0, -1, 0},
-     60,
-     20},
-    {Bone::LowerLegR, 9, {0, -0.44f, 0}, 0.06f, 0.44f, 1, {0, -0.22f, 0}, 0.065f, {1, 0, 0}, 5, 70},
 };
+
+// Arms and legs: an upper bone hanging from its parent at a joint (shoulder or hip) and a lower
+// bone hanging from the upper one's end. Shoulders and hips twist about the limb; knees and
+// elbows bend about x (their twist axis) and barely swing.
+struct Segment {
+    float radius, length, massShare;
+};
+struct LimbLayout {
+    int parent;       // index into the layout
+    Vec3 rightJoint;  // where the right limb hangs from its parent; the left one mirrors x
+    Segment upper, lower;
+    float jointSwingLimit, jointTwistLimit;
+};
+const LimbLayout kArm{1, {0.23f, 0.42f, 0}, {0.05f, 0.30f, 0.03f}, {0.045f, 0.28f, 0.025f}, 80, 45};
+const LimbLayout kLeg{0, {0.10f, -0.05f, 0}, {0.075f, 0.44f, 0.10f}, {0.06f, 0.44f, 0.065f}, 60,
+                      20};
+
+// A limb segment hangs along -y from its joint, its capsule centred halfway down.
+BoneLayout hanging(Bone bone, int parent, Vec3 joint, Segment segment, Vec3 twistAxis,
+                   float swingLimit, float twistLimit) {
+    return {.bone = bone,
+            .parent = parent,
+            .localPosition = joint,
+            .radius = segment.radius,
+            .height = segment.length,
+            .direction = 1,
+            .center = {0, -segment.length / 2, 0},
+            .massShare = segment.massShare,
+            .twistAxis = twistAxis,
+            .swingLimit = swingLimit,
+            .twistLimit = twistLimit};
+}
+
+using Layout = std::array<BoneLayout, kBoneCount>;
+
+// One side of a limb; mirror is -1 on the left, +1 on the right.
+void addLimbSide(Layout& layout, const LimbLayout& limb, Bone upper, Bone lower, float mirror) {
+    const int upperIndex = static_cast<int>(upper);
+    const Vec3 joint{limb.rightJoint.x * mirror, limb.rightJoint.y, limb.rightJoint.z};
+    layout[upperIndex] = hanging(upper, limb.parent, joint, limb.upper, {0, -1, 0},
+                                 limb.jointSwingLimit, limb.jointTwistLimit);
+    layout[static_cast<int>(lower)] =
+        hanging(lower, upperIndex, {0, -limb.upper.length, 0}, limb.lower, {1, 0, 0}, 5, 70);
+}
+
+// Indexed by Bone, so every parent comes before its children.
+const Layout& layout() {
+    static const Layout built = [] {
+        Layout l{};
+        for (const BoneLayout& bone : kTrunk) l[static_cast<int>(bone.bone)] = bone;
+        addLimbSide(l, kArm, Bone::UpperArmL, Bone::LowerArmL, -1);
+        addLimbSide(l, kArm, Bone::UpperArmR, Bone::LowerArmR, 1);
+        addLimbSide(l, kLeg, Bone::UpperLegL, Bone::LowerLegL, -1);
+        addLimbSide(l, kLeg, Bone::UpperLegR, Bone::LowerLegR, 1);
+        return l;
+    }();
+    return built;
+}
 
 float scaleFor(float height) {
     return height > 0 ? height / kReferenceHeight : 1.0f;
@@ -111,7 +101,7 @@ std::array<BoneShape, kBoneCount> capsuleRigShapes(float height) {
     const float k = scaleFor(height);
     std::array<BoneShape, kBoneCount> shapes{};
     for (int i = 0; i < kBoneCount; ++i) {
-        const BoneLayout& l = kLayout[i];
+        const BoneLayout& l = layout()[i];
         shapes[i] = {l.bone, l.radius * k, l.height * k, l.direction, l.center * k, l.massShare};
     }
     return shapes;
@@ -126,7 +116,7 @@ Rig buildCapsuleRig(GameObject& root, const CapsuleRigSettings& settings) {
     std::array<physics::Rigidbody*, kBoneCount> bodies{};
 
     for (int i = 0; i < kBoneCount; ++i) {
-        const BoneLayout& l = kLayout[i];
+        const BoneLayout& l = layout()[i];
         const BoneShape& shape = shapes[i];
         GameObject& bone = root.world().createObject(std::string(boneName(l.bone)));
         bone.setLayer(settings.layer);

@@ -14,6 +14,31 @@ BoneOffset& at(Pose& pose, Bone bone) {
     return pose[static_cast<int>(bone)];
 }
 
+// One side's limb angles (degrees): hip and shoulder pitch, knee and elbow bend, and the arm's
+// spread, a roll away from the body.
+struct Limbs {
+    float hip = 0, knee = 0, shoulder = 0, spread = 0, elbow = 0;
+};
+
+struct Side {
+    Bone upperLeg, lowerLeg, upperArm, lowerArm;
+    float outward;  // the roll that spreads this side's arm away from the body
+};
+const Side kLeft{Bone::UpperLegL, Bone::LowerLegL, Bone::UpperArmL, Bone::LowerArmL, -1};
+const Side kRight{Bone::UpperLegR, Bone::LowerLegR, Bone::UpperArmR, Bone::LowerArmR, 1};
+
+void setSide(Pose& pose, const Side& side, const Limbs& limbs) {
+    at(pose, side.upperLeg).euler.x = limbs.hip;
+    at(pose, side.lowerLeg).euler.x = limbs.knee;
+    at(pose, side.upperArm).euler = {limbs.shoulder, 0, side.outward * limbs.spread};
+    at(pose, side.lowerArm).euler.x = limbs.elbow;
+}
+
+void setLimbs(Pose& pose, const Limbs& left, const Limbs& right) {
+    setSide(pose, kLeft, left);
+    setSide(pose, kRight, right);
+}
+
 struct Gait {
     float legSwing, kneeBase, kneeLift, armSwing, armSpread, elbow, lean, twist, bob;
 };
@@ -23,15 +48,18 @@ Pose gait(float phase, const Gait& g) {
     const float c = std::cos(kTwoPi * phase);
     const float s = std::sin(kTwoPi * phase);
     // Left leg furthest forward at 0 (its contact), right leg at 0.5; each knee lifts mid-swing.
-    at(pose, Bone::UpperLegL).euler.x = -g.legSwing * c;
-    at(pose, Bone::UpperLegR).euler.x = g.legSwing * c;
-    at(pose, Bone::LowerLegL).euler.x = g.kneeBase + g.kneeLift * std::max(0.0f, -s);
-    at(pose, Bone::LowerLegR).euler.x = g.kneeBase + g.kneeLift * std::max(0.0f, s);
     // Arms swing against the legs.
-    at(pose, Bone::UpperArmL).euler = {g.armSwing * c, 0, -g.armSpread};
-    at(pose, Bone::UpperArmR).euler = {-g.armSwing * c, 0, g.armSpread};
-    at(pose, Bone::LowerArmL).euler.x = -g.elbow;
-    at(pose, Bone::LowerArmR).euler.x = -g.elbow;
+    setLimbs(pose,
+             {.hip = -g.legSwing * c,
+              .knee = g.kneeBase + g.kneeLift * std::max(0.0f, -s),
+              .shoulder = g.armSwing * c,
+              .spread = g.armSpread,
+              .elbow = -g.elbow},
+             {.hip = g.legSwing * c,
+              .knee = g.kneeBase + g.kneeLift * std::max(0.0f, s),
+              .shoulder = -g.armSwing * c,
+              .spread = g.armSpread,
+              .elbow = -g.elbow});
     at(pose, Bone::Spine).euler = {g.lean, g.twist * c, 0};
     at(pose, Bone::Head).euler.x = -0.5f * g.lean;
     at(pose, Bone::Pelvis).euler.y = -0.5f * g.twist * c;
@@ -52,12 +80,8 @@ Pose idle(float seconds) {
     const float breath = std::sin(kTwoPi * seconds / 3.0f);
     at(pose, Bone::Spine).euler.x = 1.5f * breath;
     at(pose, Bone::Head).euler = {-1.0f * breath, 3.0f * std::sin(kTwoPi * seconds / 7.0f), 0};
-    at(pose, Bone::UpperArmL).euler.z = -4.0f - breath;
-    at(pose, Bone::UpperArmR).euler.z = 4.0f + breath;
-    at(pose, Bone::LowerArmL).euler.x = -8.0f;
-    at(pose, Bone::LowerArmR).euler.x = -8.0f;
-    at(pose, Bone::LowerLegL).euler.x = 3.0f;
-    at(pose, Bone::LowerLegR).euler.x = 3.0f;
+    const Limbs limbs{.knee = 3.0f, .spread = 4.0f + breath, .elbow = -8.0f};
+    setLimbs(pose, limbs, limbs);
     return pose;
 }
 
@@ -76,14 +100,8 @@ Pose fakeRun(float phase) {
 Pose jumpStart(float normalized) {
     const float k = smooth(normalized / 0.6f);
     Pose pose{};
-    at(pose, Bone::UpperLegL).euler.x = -40.0f * k;
-    at(pose, Bone::UpperLegR).euler.x = -25.0f * k;
-    at(pose, Bone::LowerLegL).euler.x = 65.0f * k;
-    at(pose, Bone::LowerLegR).euler.x = 45.0f * k;
-    at(pose, Bone::UpperArmL).euler = {-70.0f * k, 0, -15.0f * k};
-    at(pose, Bone::UpperArmR).euler = {-70.0f * k, 0, 15.0f * k};
-    at(pose, Bone::LowerArmL).euler.x = -30.0f * k;
-    at(pose, Bone::LowerArmR).euler.x = -30.0f * k;
+    setLimbs(pose, {-40.0f * k, 65.0f * k, -70.0f * k, 15.0f * k, -30.0f * k},
+             {-25.0f * k, 45.0f * k, -70.0f * k, 15.0f * k, -30.0f * k});
     at(pose, Bone::Spine).euler.x = 8.0f * k;
     return pose;
 }
@@ -91,14 +109,8 @@ Pose jumpStart(float normalized) {
 Pose inAir(float seconds) {
     const float flail = std::sin(kTwoPi * seconds * 1.5f);
     Pose pose{};
-    at(pose, Bone::UpperLegL).euler.x = -25.0f + 10.0f * flail;
-    at(pose, Bone::UpperLegR).euler.x = -10.0f - 10.0f * flail;
-    at(pose, Bone::LowerLegL).euler.x = 45.0f;
-    at(pose, Bone::LowerLegR).euler.x = 35.0f;
-    at(pose, Bone::UpperArmL).euler = {-20.0f, 0, -50.0f - 10.0f * flail};
-    at(pose, Bone::UpperArmR).euler = {-20.0f, 0, 50.0f - 10.0f * flail};
-    at(pose, Bone::LowerArmL).euler.x = -25.0f;
-    at(pose, Bone::LowerArmR).euler.x = -25.0f;
+    setLimbs(pose, {-25.0f + 10.0f * flail, 45.0f, -20.0f, 50.0f + 10.0f * flail, -25.0f},
+             {-10.0f - 10.0f * flail, 35.0f, -20.0f, 50.0f - 10.0f * flail, -25.0f});
     at(pose, Bone::Spine).euler.x = -5.0f;
     return pose;
 }
@@ -107,12 +119,8 @@ Pose jumpLand(float normalized) {
     // Deepest crouch at touch-down, standing up again by the end.
     const float k = 1.0f - smooth(normalized);
     Pose pose{};
-    at(pose, Bone::UpperLegL).euler.x = -30.0f * k;
-    at(pose, Bone::UpperLegR).euler.x = -30.0f * k;
-    at(pose, Bone::LowerLegL).euler.x = 55.0f * k;
-    at(pose, Bone::LowerLegR).euler.x = 55.0f * k;
-    at(pose, Bone::UpperArmL).euler = {-15.0f * k, 0, -10.0f * k};
-    at(pose, Bone::UpperArmR).euler = {-15.0f * k, 0, 10.0f * k};
+    const Limbs limbs{-30.0f * k, 55.0f * k, -15.0f * k, 10.0f * k};
+    setLimbs(pose, limbs, limbs);
     at(pose, Bone::Spine).euler.x = 15.0f * k;
     at(pose, Bone::Pelvis).position.y = -0.12f * k;
     return pose;
