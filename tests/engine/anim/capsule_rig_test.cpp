@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/render/mesh_renderer.h"
+#include "tests/support/scene_objects.h"
 
 namespace {
 
@@ -29,10 +30,7 @@ class CapsuleRigTest : public ::testing::Test {
 protected:
     CapsuleRigTest() {
         world.addSystem<physics::PhysicsWorld>();
-        GameObject& floor = world.createObject("Floor");
-        floor.setLayer(physics::Layers::Ground);
-        floor.transform().setPosition({0, -0.5f, 0});
-        floor.addConfiguredComponent<physics::BoxCollider>([](auto& b) { b.size = {20, 1, 20}; });
+        pacerun_test::addBox(world, "Floor", {0, -0.5f, 0}, {20, 1, 20}, physics::Layers::Ground);
         rig = buildCapsuleRig(root);
     }
 

@@ -4,6 +4,7 @@
 #include "engine/camera/follow_camera.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
+#include "tests/support/scene_objects.h"
 
 namespace {
 
@@ -39,11 +40,7 @@ protected:
                            (target.transform().position() + heading * follow->shoulderOffset));
     }
     GameObject& addWall(Vec3 position, Vec3 size) {
-        GameObject& wall = world.createObject("Wall");
-        wall.transform().setPosition(position);
-        wall.transform().setRotation(target.transform().rotation());
-        wall.addConfiguredComponent<physics::BoxCollider>([&](auto& b) { b.size = size; });
-        return wall;
+        return pacerun_test::addBox(world, "Wall", position, size, 0, target.transform().rotation());
     }
 
     World world;
