@@ -39,6 +39,13 @@ struct GameRun {
     std::unique_ptr<engine::World> world;
 };
 
+// A GL run without a world found no offscreen surface: the benchmark is skipped, saying so.
+bool skippedWithoutGl(const GameRun& run, benchmark::State& state) {
+    if (run.world) return false;
+    state.SkipWithError("no offscreen OpenGL ES 3 surface");
+    return true;
+}
+
 void BM_GameFrameNullRenderer(benchmark::State& state) {
     GameRun run(false);
     for (auto _ : state) run.world->step(kFrameSeconds);
@@ -48,10 +55,7 @@ BENCHMARK(BM_GameFrameNullRenderer)->Unit(benchmark::kMicrosecond);
 // A presented frame, as in a window.
 void BM_GameFrameGlOffscreen(benchmark::State& state) {
     GameRun run(true);
-    if (!run.world) {
-        state.SkipWithError("no offscreen OpenGL ES 3 surface");
-        return;
-    }
+    if (skippedWithoutGl(run, state)) return;
     for (auto _ : state) run.world->step(kFrameSeconds);
 }
 BENCHMARK(BM_GameFrameGlOffscreen)->Unit(benchmark::kMicrosecond);
@@ -59,10 +63,7 @@ BENCHMARK(BM_GameFrameGlOffscreen)->Unit(benchmark::kMicrosecond);
 // Drawing alone, waited for through the read-back (what a screenshot costs).
 void BM_GameDrawAndReadBackGl(benchmark::State& state) {
     GameRun run(true);
-    if (!run.world) {
-        state.SkipWithError("no offscreen OpenGL ES 3 surface");
-        return;
-    }
+    if (skippedWithoutGl(run, state)) return;
     auto& renderer = *run.world->system<engine::render::RenderSystem>();
     for (auto _ : state) benchmark::DoNotOptimize(renderer.capture(*run.world));
 }

@@ -119,15 +119,24 @@ std::unique_ptr<platform::SdlWindow>& window() {
     return w;
 }
 
-// One whole frame: update, gather, draw and present.
-void BM_FrameGlOffscreen1280x720(benchmark::State& state) {
-    log::setStderrEnabled(false);
-    if (!window()) return state.SkipWithError("no offscreen GL surface");
-    World world;
+// The scene drawn with GL on the offscreen window; null (and the benchmark skipped) without one.
+RenderSystem* buildGlScene(World& world, benchmark::State& state) {
+    if (!window()) {
+        state.SkipWithError("no offscreen GL surface");
+        return nullptr;
+    }
     auto& renderer = world.addSystem<RenderSystem>(gl::GlBackend::create());
     renderer.setSurface(window()->surface());
     enableUiDrawing(renderer);
     buildScene(world);
+    return &renderer;
+}
+
+// One whole frame: update, gather, draw and present.
+void BM_FrameGlOffscreen1280x720(benchmark::State& state) {
+    log::setStderrEnabled(false);
+    World world;
+    if (!buildGlScene(world, state)) return;
     for (auto _ : state) world.step(1.0f / 60);
 }
 BENCHMARK(BM_FrameGlOffscreen1280x720)->Unit(benchmark::kMillisecond);
@@ -135,13 +144,10 @@ BENCHMARK(BM_FrameGlOffscreen1280x720)->Unit(benchmark::kMillisecond);
 // Drawing and reading the picture back, which waits for the rasteriser to finish.
 void BM_CaptureGlOffscreen1280x720(benchmark::State& state) {
     log::setStderrEnabled(false);
-    if (!window()) return state.SkipWithError("no offscreen GL surface");
     World world;
-    auto& renderer = world.addSystem<RenderSystem>(gl::GlBackend::create());
-    renderer.setSurface(window()->surface());
-    enableUiDrawing(renderer);
-    buildScene(world);
-    for (auto _ : state) benchmark::DoNotOptimize(renderer.capture(world));
+    RenderSystem* renderer = buildGlScene(world, state);
+    if (!renderer) return;
+    for (auto _ : state) benchmark::DoNotOptimize(renderer->capture(world));
 }
 BENCHMARK(BM_CaptureGlOffscreen1280x720)->Unit(benchmark::kMillisecond);
 
