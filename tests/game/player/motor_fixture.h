@@ -15,6 +15,7 @@
 #include "game/player/pacekit_inputs.h"
 #include "game/player/third_person_controller.h"
 #include "game/progression/game_manager.h"
+#include "tests/support/scene_objects.h"
 
 namespace test {
 
@@ -43,10 +44,7 @@ protected:
     }
 
     static void addBox(engine::World& w, const char* name, engine::Vec3 position, engine::Vec3 size) {
-        auto& box = w.createObject(name);
-        box.setLayer(engine::physics::Layers::Ground);
-        box.transform().setPosition(position);
-        box.addComponent<engine::physics::BoxCollider>().size = size;
+        pacerun_test::addBox(w, name, position, size, engine::physics::Layers::Ground);
     }
 
     // Lets the character land and the jump timeout run out.
