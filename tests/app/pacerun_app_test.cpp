@@ -13,12 +13,7 @@
 
 namespace {
 
-using pacerun_test::describe;
-using pacerun_test::parseSummary;
-using pacerun_test::runPacerun;
-using pacerun_test::RunResult;
-using pacerun_test::startedLevels;
-using pacerun_test::TempDir;
+using namespace pacerun_test;  // the run helpers of run_pacerun.h and TempDir
 
 TEST(PacerunApp, ProgressSetInOneRunIsWhereTheNextRunStarts) {
     TempDir scratch;

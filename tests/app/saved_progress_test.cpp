@@ -13,13 +13,7 @@
 
 namespace {
 
-using pacerun_test::PacerunProcess;
-using pacerun_test::describe;
-using pacerun_test::parseSummary;
-using pacerun_test::runPacerun;
-using pacerun_test::RunResult;
-using pacerun_test::startedLevels;
-using pacerun_test::TempDir;
+using namespace pacerun_test;  // the run helpers of run_pacerun.h and TempDir
 
 // The level a run starts at: the first "Starting Level N" it logs.
 int startLevelOf(const RunResult& run) {
