@@ -110,6 +110,22 @@ JsonObject JsonReader::root() {
     return JsonObject(*this, &*document_, Json::json_pointer(), "");
 }
 
+JsonObject JsonReader::rootOrBareArray(std::string_view field) {
+    if (document_ && document_->is_array()) {
+        const std::string key(field);
+        // The repeats found inside move under the new key, as the labels of its entries do.
+        const Json::json_pointer under = Json::json_pointer() / key;
+        for (RepeatedKey& repeat : repeats_) {
+            repeat.object = under / repeat.object;
+            repeat.path = key + repeat.path;
+        }
+        Json wrapped = Json::object();
+        wrapped[key] = std::move(*document_);
+        document_ = std::move(wrapped);
+    }
+    return root();
+}
+
 void JsonReader::error(std::string_view where, std::string_view message) {
     ++errors_;
     log::error(located(source_, where, message));

@@ -36,7 +36,7 @@ class JsonObject;
 // One file's reading: its document, its problems and their count. One reader per file; objects
 // taken from it refer into it and must not outlive it.
 class JsonReader {
-  public:
+public:
     // `source` names the file in every message (usually its path).
     explicit JsonReader(std::string source) : source_(std::move(source)) {}
     JsonReader(const JsonReader&) = delete;
@@ -51,6 +51,9 @@ class JsonReader {
     // The top-level object. When the document is not an object that is an error; when nothing
     // was parsed the object is simply absent (the reason was logged already).
     JsonObject root();
+    // Like root(), but a document that is a bare array is read as {"<field>": [...]}: the
+    // shorthand of formats whose top level holds nothing but that one list.
+    JsonObject rootOrBareArray(std::string_view field);
 
     // `where` is an entry label ("blocks[3] (Ramp)") and/or a field ("field \"size\""); may be "".
     void error(std::string_view where, std::string_view message);
@@ -63,7 +66,7 @@ class JsonReader {
     // errors)". True when the file is clean of errors (warnings allowed).
     bool finish(std::string_view contents);
 
-  private:
+private:
     friend class JsonObject;
     // Reports, under `label`, the repeated keys of the object at `object`.
     void claimRepeats(const Json::json_pointer& object, std::string_view label);
@@ -84,7 +87,7 @@ struct EntryNaming {
 
 // One JSON object of a document (the root, an entry, a sub-object) with typed field access.
 class JsonObject {
-  public:
+public:
     // False for an object that is not there or not an object (the latter was reported).
     bool valid() const { return object_ != nullptr; }
     explicit operator bool() const { return valid(); }
@@ -131,7 +134,7 @@ class JsonObject {
     void error(std::string_view field, std::string_view message) const;
     void warning(std::string_view field, std::string_view message) const;
 
-  private:
+private:
     friend class JsonReader;
     JsonObject(JsonReader& reader, const Json* object, Json::json_pointer pointer,
                std::string label);

@@ -1,10 +1,9 @@
 #include "engine/input/input_script.h"
 
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
+#include <array>
+#include <cstdint>
 
-#include "engine/core/log.h"
+#include "engine/data/json_reader.h"
 
 namespace engine::input {
 
@@ -67,65 +66,13 @@ InputScript& InputScript::mouseButton(int pointerId, bool down, Vec2 position) {
 
 namespace {
 
-using nlohmann::json;
+using data::Json;
+using data::JsonObject;
+using data::JsonReader;
 
-// Collects the first error of an entry; the message names the source, entry and field.
-class EntryReader {
-  public:
-    EntryReader(const json& entry, std::string_view source, std::size_t index)
-        : entry_(entry), source_(source), index_(index) {}
-
-    bool ok() const { return error_.empty(); }
-    const std::string& error() const { return error_; }
-
-    void fail(std::string_view field, const std::string& what) {
-        if (!ok()) return;
-        std::ostringstream out;
-        out << "input script " << source_ << ": events[" << index_ << "]";
-        if (!field.empty()) out << '.' << field;
-        out << ": " << what;
-        error_ = out.str();
-    }
-    bool has(const char* field) const { return entry_.contains(field); }
-
-    std::string text(const char* field) {
-        if (!has(field)) {
-            fail(field, "missing");
-            return {};
-        }
-        if (!entry_[field].is_string()) {
-            fail(field, "must be a string");
-            return {};
-        }
-        return entry_[field].get<std::string>();
-    }
-    double number(const char* field) {
-        if (!has(field)) {
-            fail(field, "missing");
-            return 0;
-        }
-        if (!entry_[field].is_number()) {
-            fail(field, "must be a number");
-            return 0;
-        }
-        return entry_[field].get<double>();
-    }
-    Vec2 point() { return {static_cast<float>(number("x")), static_cast<float>(number("y"))}; }
-    template <class T, class Parse>
-    T named(const char* field, Parse parse, const char* kind) {
-        std::string name = text(field);
-        if (!ok()) return T{};
-        if (auto value = parse(name)) return *value;
-        fail(field, "unknown " + std::string(kind) + " \"" + name + "\"");
-        return T{};
-    }
-
-  private:
-    const json& entry_;
-    std::string_view source_;
-    std::size_t index_;
-    std::string error_;
-};
+constexpr std::array<std::string_view, 11> kEventTypes{
+    "keyDown",   "keyUp",   "buttonDown", "buttonUp",  "axis",   "touchDown",
+    "touchMove", "touchUp", "mouseMove",  "mouseDown", "mouseUp"};
 
 std::optional<int> mousePointerFromName(std::string_view name) {
     if (name == "Left") return kMouseLeftPointerId;
@@ -134,116 +81,160 @@ std::optional<int> mousePointerFromName(std::string_view name) {
     return std::nullopt;
 }
 
-std::optional<ScriptEntry> readEntry(const json& entry, EntryReader& r) {
-    if (!entry.is_object()) {
-        r.fail("", "must be an object");
-        return std::nullopt;
-    }
-    ScriptEntry out;
-    if (r.has("time") == r.has("frame")) {
-        r.fail("", "needs exactly one of \"time\" and \"frame\"");
-        return std::nullopt;
-    }
-    if (r.has("time")) {
-        out.clock = ScriptEntry::Clock::Seconds;
-        out.at = r.number("time");
-        if (r.ok() && !(out.at >= 0)) r.fail("time", "must be >= 0");
-    } else {
-        out.clock = ScriptEntry::Clock::Frame;
-        const json& frame = entry["frame"];
-        if (!frame.is_number_integer() || frame.get<long long>() < 0)
-            r.fail("frame", "must be a whole number >= 0");
-        else
-            out.at = static_cast<double>(frame.get<long long>());
-    }
-    std::string type = r.text("type");
-    if (!r.ok()) return std::nullopt;
+// The field as T; nullopt once a problem (missing, wrong type, out of range) is reported.
+template <class T>
+std::optional<T> required(const JsonObject& entry, std::string_view field) {
+    const Json* value = entry.raw(field);
+    std::string problem;
+    std::optional<T> converted = value ? data::convert<T>(*value, problem) : std::nullopt;
+    if (!converted) entry.require<T>(field, T{});  // reports why
+    return converted;
+}
 
+// The field's name turned into a value by `parse`; nullopt once an error is reported.
+template <class T>
+std::optional<T> named(const JsonObject& entry, std::string_view field,
+                       std::optional<T> (*parse)(std::string_view), std::string_view kind) {
+    const auto name = required<std::string>(entry, field);
+    if (!name) return std::nullopt;
+    if (auto parsed = parse(*name)) return parsed;
+    // The name as JSON text, so whatever the file holds reads back escaped on one log line.
+    entry.error(field, "unknown " + std::string(kind) + " " + entry.raw(field)->dump());
+    return std::nullopt;
+}
+
+// Seconds stay doubles: "time": 0.1 has to be the same moment as at(0.1) in code.
+std::optional<double> readSeconds(const JsonObject& entry) {
+    const Json& value = *entry.raw("time");
+    if (!value.is_number()) {
+        entry.error("time", "expected a number, got " + data::describe(value));
+        return std::nullopt;
+    }
+    const double seconds = value.get<double>();
+    if (seconds < 0) {
+        entry.error("time", "must be 0 or above, got " + value.dump());
+        return std::nullopt;
+    }
+    return seconds;
+}
+
+std::optional<double> readFrame(const JsonObject& entry) {
+    const auto frame = required<std::int32_t>(entry, "frame");
+    if (!frame) return std::nullopt;
+    if (*frame < 0) {
+        entry.error("frame", "must be 0 or above, got " + std::to_string(*frame));
+        return std::nullopt;
+    }
+    return static_cast<double>(*frame);
+}
+
+std::optional<Vec2> readPoint(const JsonObject& entry, std::string_view xField,
+                              std::string_view yField) {
+    const auto x = required<float>(entry, xField);
+    const auto y = required<float>(entry, yField);
+    if (!x || !y) return std::nullopt;
+    return Vec2{*x, *y};
+}
+
+std::optional<ScriptedAction> readAction(const JsonObject& entry, const std::string& type) {
     if (type == "keyDown" || type == "keyUp") {
-        out.action = ScriptedKey{r.named<Key>("key", keyFromName, "key"), type == "keyDown"};
-    } else if (type == "buttonDown" || type == "buttonUp") {
-        out.action =
-            ScriptedButton{r.named<GamepadButton>("button", buttonFromName, "gamepad button"),
-                           type == "buttonDown"};
-    } else if (type == "axis") {
-        auto axis = r.named<GamepadAxis>("axis", axisFromName, "axis");
-        double value = r.number("value");
-        if (r.ok() && !(value >= -1 && value <= 1)) r.fail("value", "must be within -1..1");
-        out.action = ScriptedAxis{axis, static_cast<float>(value)};
-    } else if (type == "touchDown" || type == "touchMove" || type == "touchUp") {
+        const auto key = named<Key>(entry, "key", keyFromName, "key");
+        if (!key) return std::nullopt;
+        return ScriptedKey{*key, type == "keyDown"};
+    }
+    if (type == "buttonDown" || type == "buttonUp") {
+        const auto button = named<GamepadButton>(entry, "button", buttonFromName, "gamepad button");
+        if (!button) return std::nullopt;
+        return ScriptedButton{*button, type == "buttonDown"};
+    }
+    if (type == "axis") {
+        const auto axis = named<GamepadAxis>(entry, "axis", axisFromName, "axis");
+        auto value = required<float>(entry, "value");
+        if (value && !(*value >= -1 && *value <= 1)) {
+            entry.error("value", "must be from -1 to 1, got " + data::formatNumber(*value));
+            value.reset();
+        }
+        if (!axis || !value) return std::nullopt;
+        return ScriptedAxis{*axis, *value};
+    }
+    if (type == "touchDown" || type == "touchMove" || type == "touchUp") {
         const PointerPhase phase = type == "touchDown"   ? PointerPhase::Down
                                    : type == "touchMove" ? PointerPhase::Move
                                                          : PointerPhase::Up;
-        int finger = 0;
-        if (!r.has("finger"))
-            r.fail("finger", "missing");
-        else if (!entry["finger"].is_number_integer() || entry["finger"].get<long long>() < 0 ||
-                 entry["finger"].get<long long>() > 1000)
-            r.fail("finger", "must be a whole number from 0 to 1000");
-        else
-            finger = entry["finger"].get<int>();
-        out.action = ScriptedTouch{finger, phase, r.point()};
-    } else if (type == "mouseMove") {
-        ScriptedMouseMove move{r.point(), std::nullopt};
-        if (r.has("dx") || r.has("dy"))
-            move.delta =
-                Vec2{static_cast<float>(r.number("dx")), static_cast<float>(r.number("dy"))};
-        out.action = move;
-    } else if (type == "mouseDown" || type == "mouseUp") {
-        int pointerId = kMouseLeftPointerId;
-        if (r.has("button"))
-            pointerId = r.named<int>("button", mousePointerFromName, "mouse button");
-        out.action = ScriptedMouseButton{pointerId, type == "mouseDown", r.point()};
-    } else {
-        r.fail("type", "unknown event type \"" + type + "\"");
+        auto finger = required<std::int32_t>(entry, "finger");
+        if (finger && !(*finger >= 0 && *finger <= 1000)) {
+            entry.error("finger", "must be from 0 to 1000, got " + std::to_string(*finger));
+            finger.reset();
+        }
+        const auto position = readPoint(entry, "x", "y");
+        if (!finger || !position) return std::nullopt;
+        return ScriptedTouch{*finger, phase, *position};
     }
-    if (!r.ok()) return std::nullopt;
+    if (type == "mouseMove") {
+        const auto position = readPoint(entry, "x", "y");
+        // Without dx and dy the move is the one from the previous mouse position.
+        std::optional<Vec2> delta;
+        if (entry.has("dx") || entry.has("dy")) {
+            delta = readPoint(entry, "dx", "dy");
+            if (!delta) return std::nullopt;
+        }
+        if (!position) return std::nullopt;
+        return ScriptedMouseMove{*position, delta};
+    }
+    // mouseDown, mouseUp
+    std::optional<int> pointerId = kMouseLeftPointerId;
+    if (entry.has("button"))
+        pointerId = named<int>(entry, "button", mousePointerFromName, "mouse button");
+    const auto position = readPoint(entry, "x", "y");
+    if (!pointerId || !position) return std::nullopt;
+    return ScriptedMouseButton{*pointerId, type == "mouseDown", *position};
+}
+
+std::optional<ScriptEntry> readEntry(const JsonObject& entry) {
+    ScriptEntry out;
+    std::optional<double> at;
+    if (entry.has("time") == entry.has("frame")) {
+        entry.error("", "needs exactly one of \"time\" and \"frame\"");
+    } else if (entry.has("time")) {
+        out.clock = ScriptEntry::Clock::Seconds;
+        at = readSeconds(entry);
+    } else {
+        out.clock = ScriptEntry::Clock::Frame;
+        at = readFrame(entry);
+    }
+    if (!required<std::string>(entry, "type")) return std::nullopt;
+    const std::string type = entry.getChoice("type", "", kEventTypes);
+    if (type.empty()) return std::nullopt;  // reported by getChoice
+    const auto action = readAction(entry, type);
+    if (!at || !action) return std::nullopt;
+    out.at = *at;
+    out.action = *action;
     return out;
+}
+
+// Every problem of the file is logged before it is refused.
+std::optional<InputScript> readScript(JsonReader& reader) {
+    InputScript script;
+    for (const JsonObject& entry : reader.rootOrBareArray("events").objects("events")) {
+        if (auto read = readEntry(entry)) script.add(*std::move(read));
+    }
+    if (!reader.finish("input script")) return std::nullopt;
+    return script;
 }
 
 }  // namespace
 
 std::optional<InputScript> InputScript::fromJson(std::string_view text,
                                                  std::string_view sourceName) {
-    json document = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (document.is_discarded()) {
-        log::error("input script " + std::string(sourceName) + ": not valid JSON");
-        return std::nullopt;
-    }
-    const json* events = &document;
-    if (document.is_object()) {
-        if (!document.contains("events")) {
-            log::error("input script " + std::string(sourceName) + ": events: missing");
-            return std::nullopt;
-        }
-        events = &document["events"];
-    }
-    if (!events->is_array()) {
-        log::error("input script " + std::string(sourceName) + ": events: must be an array");
-        return std::nullopt;
-    }
-    InputScript script;
-    for (std::size_t i = 0; i < events->size(); ++i) {
-        EntryReader reader((*events)[i], sourceName, i);
-        auto entry = readEntry((*events)[i], reader);
-        if (!entry) {
-            log::error(reader.error());
-            return std::nullopt;
-        }
-        script.add(std::move(*entry));
-    }
-    return script;
+    JsonReader reader{std::string(sourceName)};
+    reader.read(text);
+    return readScript(reader);
 }
 
 std::optional<InputScript> InputScript::loadFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        log::error("input script " + path.string() + ": cannot be opened");
-        return std::nullopt;
-    }
-    std::ostringstream content;
-    content << file.rdbuf();
-    return fromJson(content.str(), path.string());
+    JsonReader reader(path.string());
+    reader.readFile(path);
+    return readScript(reader);
 }
 
 }  // namespace engine::input

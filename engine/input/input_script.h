@@ -74,7 +74,7 @@ struct ScriptEntry {
 };
 
 class InputScript {
-  public:
+public:
     // Following entries happen at this many game seconds / frames after the script starts.
     InputScript& at(double seconds);
     InputScript& atFrame(long frame);
@@ -95,11 +95,12 @@ class InputScript {
     const std::vector<ScriptEntry>& entries() const { return entries_; }
     bool empty() const { return entries_.empty(); }
 
-    // Errors are logged naming the source, the entry and the field; nullopt on any error.
+    // Every problem (a repeated key too) is logged naming the source, the entry and the field;
+    // nullopt on any error.
     static std::optional<InputScript> fromJson(std::string_view json, std::string_view sourceName);
     static std::optional<InputScript> loadFile(const std::filesystem::path& path);
 
-  private:
+private:
     InputScript& push(ScriptedAction action);
     ScriptEntry::Clock clock_ = ScriptEntry::Clock::Seconds;
     double at_ = 0;

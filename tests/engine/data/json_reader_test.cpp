@@ -215,6 +215,33 @@ TEST(JsonReaderTest, RepeatedKeysAreReportedOnceWhereverTheyAre) {
     }
 }
 
+TEST(JsonReaderTest, ABareArrayCanStandForTheTopLevelList) {
+    struct Case {
+        const char* json;
+        std::size_t entries;
+        std::vector<std::string> errors;  // one line each
+    };
+    const Case cases[] = {
+        {R"([{"name": "A"}, {"name": "B", "v": 1, "v": 2}, {"deep": {"k": 1, "k": 2}}])",
+         3,
+         {"things.json: things[1] (B): field \"v\" appears more than once",
+          "things.json: things[2].deep: field \"k\" appears more than once"}},
+        {R"({"things": [{"name": "A"}]})", 1, {}},
+        {"3", 0, {"things.json: expected an object at the top, got number 3"}},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        JsonReader reader(kSource);
+        ASSERT_TRUE(reader.read(c.json)) << c.json;
+        const JsonObject root = reader.rootOrBareArray("things");
+        EXPECT_EQ(root.objects("things", {.nameField = "name"}).size(), c.entries) << c.json;
+        EXPECT_EQ(reader.finish("things"), c.errors.empty()) << c.json;
+        for (const auto& error : c.errors)
+            EXPECT_EQ(log.count(LogLevel::Error, error), 1) << c.json << "\n" << dump(log);
+        EXPECT_EQ(reader.errorCount(), static_cast<int>(c.errors.size())) << dump(log);
+    }
+}
+
 TEST(JsonReaderTest, UnknownFieldsAreEachReportedWithTheKnownOnes) {
     LogCapture log;
     JsonReader reader(kSource);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "engine/core/log.h"
 #include "input_fixture.h"
@@ -143,40 +144,102 @@ TEST(InputScript, BadJsonIsRejectedNamingTheEntryAndField) {
         const char* json;
         const char* error;
     };
+    const std::string deep =
+        "[{\"time\": 0, \"type\": \"keyUp\", \"key\": \"W\", \"note\": " + std::string(100, '[') +
+        std::string(100, ']') + "}]";
     const std::vector<Case> cases{
-        {"{", "input script s.json: not valid JSON"},
-        {R"({"steps": []})", "input script s.json: events: missing"},
-        {R"({"events": {}})", "input script s.json: events: must be an array"},
+        {"{",
+         "s.json: malformed JSON: parse error at line 1, column 2: syntax error while parsing "
+         "object key - unexpected end of input; expected string literal"},
+        {R"({"steps": []})", "s.json: missing field \"events\""},
+        {R"({"events": {}})", "s.json: field \"events\": expected an array, got object {}"},
         {R"([{"time": 0, "type": "keyDown", "key": "W"}, {"time": 1, "type": "keyDown",
              "key": "Q1"}])",
-         "input script s.json: events[1].key: unknown key \"Q1\""},
+         "s.json: events[1]: field \"key\": unknown key \"Q1\""},
         {R"([{"type": "keyDown", "key": "W"}])",
-         "input script s.json: events[0]: needs exactly one of \"time\" and \"frame\""},
+         "s.json: events[0]: needs exactly one of \"time\" and \"frame\""},
         {R"([{"time": 1, "frame": 2, "type": "keyDown", "key": "W"}])",
-         "input script s.json: events[0]: needs exactly one of \"time\" and \"frame\""},
+         "s.json: events[0]: needs exactly one of \"time\" and \"frame\""},
         {R"([{"time": -1, "type": "keyDown", "key": "W"}])",
-         "input script s.json: events[0].time: must be >= 0"},
+         "s.json: events[0]: field \"time\": must be 0 or above, got -1"},
         {R"([{"frame": 1.5, "type": "keyDown", "key": "W"}])",
-         "input script s.json: events[0].frame: must be a whole number >= 0"},
+         "s.json: events[0]: field \"frame\": expected a whole number without decimal point or "
+         "exponent, got number 1.5"},
         {R"([{"time": 0, "type": "jump"}])",
-         "input script s.json: events[0].type: unknown event type \"jump\""},
+         "s.json: events[0]: field \"type\": unknown value \"jump\" (known: \"keyDown\", "
+         "\"keyUp\", \"buttonDown\", \"buttonUp\", \"axis\", \"touchDown\", \"touchMove\", "
+         "\"touchUp\", \"mouseMove\", \"mouseDown\", \"mouseUp\")"},
         {R"([{"time": 0, "type": "axis", "axis": "LeftX", "value": 2}])",
-         "input script s.json: events[0].value: must be within -1..1"},
+         "s.json: events[0]: field \"value\": must be from -1 to 1, got 2"},
         {R"([{"time": 0, "type": "touchDown", "finger": -1, "x": 0, "y": 0}])",
-         "input script s.json: events[0].finger: must be a whole number from 0 to 1000"},
+         "s.json: events[0]: field \"finger\": must be from 0 to 1000, got -1"},
         {R"([{"time": 0, "type": "touchDown", "finger": 1, "x": "left", "y": 0}])",
-         "input script s.json: events[0].x: must be a number"},
+         "s.json: events[0]: field \"x\": expected a number, got string \"left\""},
         {R"([{"time": 0, "type": "mouseDown", "button": "Back", "x": 0, "y": 0}])",
-         "input script s.json: events[0].button: unknown mouse button \"Back\""},
-        {R"([{"time": 0, "type": "buttonDown"}])",
-         "input script s.json: events[0].button: missing"},
-        {R"([3])", "input script s.json: events[0]: must be an object"},
+         "s.json: events[0]: field \"button\": unknown mouse button \"Back\""},
+        {R"([{"time": 0, "type": "buttonDown"}])", "s.json: events[0]: missing field \"button\""},
+        {R"([3])", "s.json: events[0]: expected an object, got number 3"},
+        // Numbers and nesting beyond what the reader takes are refused, not thrown or wrapped.
+        {R"([{"time": 1e400, "type": "keyUp", "key": "W"}])",
+         "s.json: malformed JSON: number overflow parsing '1e400'"},
+        {R"([{"time": 0, "type": "touchUp", "finger": 1e20, "x": 0, "y": 0}])",
+         "s.json: events[0]: field \"finger\": value 1e+20 does not fit a 32-bit integer "
+         "(-2147483648 to 2147483647)"},
+        {R"([{"time": 0, "type": "mouseMove", "x": 1e39, "y": 0}])",
+         "s.json: events[0]: field \"x\": value 1e+39 does not fit a 32-bit float"},
+        {deep.c_str(), "s.json: malformed JSON: nested deeper than 64 levels"},
     };
     for (const Case& c : cases) {
         LogCapture log;
         EXPECT_FALSE(InputScript::fromJson(c.json, "s.json")) << c.json;
         EXPECT_EQ(log.count(LogLevel::Error, c.error), 1) << c.json;
+        EXPECT_EQ(log.count(LogLevel::Error, "s.json: input script not loaded (1 error)"), 1)
+            << c.json;
     }
+}
+
+TEST(InputScript, RepeatedKeysAreRefusedWhereverTheyAre) {
+    struct Case {
+        const char* json;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"events": [{"time": 0, "type": "keyDown", "key": "W", "key": "S"}]})",
+         "s.json: events[0]: field \"key\" appears more than once"},
+        {R"([{"time": 0, "type": "keyDown", "key": "W"}, {"frame": 1, "frame": 2, "type": "keyUp",
+             "key": "W"}])",
+         "s.json: events[1]: field \"frame\" appears more than once"},
+        {R"({"events": [], "events": [{"time": 0, "type": "keyDown", "key": "W"}]})",
+         "s.json: field \"events\" appears more than once"},
+        // In an object no event reads, in either form of the file.
+        {R"([{"time": 0, "type": "keyUp", "key": "W", "note": {"a": 1, "a": 2}}])",
+         "s.json: events[0].note: field \"a\" appears more than once"},
+        {R"({"events": [{"time": 0, "type": "keyUp", "key": "W", "note": {"a": 1, "a": 2}}]})",
+         "s.json: events[0].note: field \"a\" appears more than once"},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        EXPECT_FALSE(InputScript::fromJson(c.json, "s.json")) << c.json;
+        EXPECT_EQ(log.count(LogLevel::Error, c.error), 1) << c.json;
+        EXPECT_EQ(log.count(LogLevel::Error, "s.json: input script not loaded (1 error)"), 1)
+            << c.json;
+    }
+}
+
+TEST(InputScript, EveryProblemOfAFileIsListed) {
+    LogCapture log;
+    EXPECT_FALSE(InputScript::fromJson(
+        R"([{"time": 0, "type": "keyDown", "key": "Q1"},
+            {"time": 0, "type": "touchDown", "finger": 2000, "x": 0},
+            {"time": 0, "type": "keyUp", "key": "W"}])",
+        "s.json"));
+    EXPECT_EQ(log.count(LogLevel::Error, "s.json: events[0]: field \"key\": unknown key \"Q1\""),
+              1);
+    EXPECT_EQ(log.count(LogLevel::Error,
+                        "s.json: events[1]: field \"finger\": must be from 0 to 1000, got 2000"),
+              1);
+    EXPECT_EQ(log.count(LogLevel::Error, "s.json: events[1]: missing field \"y\""), 1);
+    EXPECT_EQ(log.count(LogLevel::Error, "s.json: input script not loaded (3 errors)"), 1);
 }
 
 TEST(InputScript, LoadsFromAFile) {
@@ -192,8 +255,7 @@ TEST(InputScript, LoadsFromAFile) {
 
     LogCapture log;
     EXPECT_FALSE(InputScript::loadFile(path));
-    EXPECT_EQ(log.count(LogLevel::Error, "input script " + path.string() + ": cannot be opened"),
-              1);
+    EXPECT_EQ(log.count(LogLevel::Error, path.string() + ": file not found"), 1);
 }
 
 }  // namespace
