@@ -1,3 +1,3 @@
 pacerun_bench(number_format_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/number_format_bench.cpp
-  DEPS game_progression)
+  DEPS pacerun_game)
