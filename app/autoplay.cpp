@@ -12,8 +12,8 @@ using engine::input::GamepadAxis;
 using engine::input::GamepadButton;
 
 namespace {
-constexpr float kReachRadius = 1.2f;     // metres from a route point that count as there
-constexpr float kStuckSeconds = 2.5f;    // without getting closer: hop and take the next point
+constexpr float kReachRadius = 1.2f;   // metres from a route point that count as there
+constexpr float kStuckSeconds = 2.5f;  // without getting closer: hop and take the next point
 constexpr float kJumpHoldSeconds = 0.1f;
 constexpr float kRadToDeg = 57.29577951308232f;
 constexpr float kDegToRad = 1.0f / kRadToDeg;
@@ -28,7 +28,8 @@ void AutoplayDriver::advance() {
     next_ = (next_ + 1) % route_.size();
     bestDistance_ = 1e9f;
     sinceProgress_ = 0;
-    if (std::find(jumpAt_.begin(), jumpAt_.end(), reachedIndex) != jumpAt_.end()) jumpHeldFor_ = kJumpHoldSeconds;
+    if (std::find(jumpAt_.begin(), jumpAt_.end(), reachedIndex) != jumpAt_.end())
+        jumpHeldFor_ = kJumpHoldSeconds;
 }
 
 void AutoplayDriver::platformEvents(engine::World& world) {
@@ -65,7 +66,8 @@ void AutoplayDriver::platformEvents(engine::World& world) {
 
     const bool jump = jumpHeldFor_ > 0;
     jumpHeldFor_ -= dt;
-    if (jump != input->isButtonDown(GamepadButton::South)) input->gamepadButton(GamepadButton::South, jump);
+    if (jump != input->isButtonDown(GamepadButton::South))
+        input->gamepadButton(GamepadButton::South, jump);
 }
 
 }  // namespace app

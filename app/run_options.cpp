@@ -28,7 +28,8 @@ const CLI::Validator kFinite(
     [](std::string& text) -> std::string {
         char* end = nullptr;
         const double value = std::strtod(text.c_str(), &end);
-        return end != text.c_str() && std::isfinite(value) ? std::string{} : "must be a finite number";
+        return end != text.c_str() && std::isfinite(value) ? std::string{}
+                                                           : "must be a finite number";
     },
     "FINITE");
 

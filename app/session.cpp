@@ -34,7 +34,7 @@ bool runFinished(const engine::World& world, const RunOptions& options, long fra
 // The screenshot is drawn to a side file first and moved into place once written, so a failed
 // write never leaves a broken picture or destroys an older one.
 class ScreenshotWriter {
-  public:
+public:
     explicit ScreenshotWriter(std::filesystem::path path) : path_(std::move(path)) {
         partial_ = path_;
         partial_ += ".part";
@@ -68,7 +68,7 @@ class ScreenshotWriter {
         return true;
     }
 
-  private:
+private:
     std::filesystem::path path_;
     std::filesystem::path partial_;
     bool requested_ = false;
@@ -76,7 +76,7 @@ class ScreenshotWriter {
 
 // Real frame times for windowed play, with the world's target frame rate as a cap.
 class FrameClock {
-  public:
+public:
     float next(const engine::World& world, float firstFrame) {
         const int target = world.time().targetFrameRate;
         if (target > 0 && started_) {
@@ -91,7 +91,7 @@ class FrameClock {
         return seconds;
     }
 
-  private:
+private:
     Clock::time_point last_{};
     bool started_ = false;
 };

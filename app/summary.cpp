@@ -11,16 +11,18 @@ std::string summaryLine(const engine::World& world, long framesRun) {
     char line[320];
     const auto& manager = game::GameManager::Instance;
     if (!manager) {
-        std::snprintf(line, sizeof line, "Summary: no game in progress after %ld frames", framesRun);
+        std::snprintf(line, sizeof line, "Summary: no game in progress after %ld frames",
+                      framesRun);
         return line;
     }
     const auto* motor = world.findObjectOfType<Pacekit::ThirdPersonController>(true);
-    std::snprintf(line, sizeof line,
-                  "Summary: level %d, points %d, walking speed %.2f m/s, distance walked %.1f m, jumps %d "
-                  "(%ld frames, %.2f s of game time)",
-                  manager->CurrentLevelNumber(), manager->CurrentPoints(), manager->CurrentMoveSpeed(),
-                  motor ? motor->DistanceWalked() : 0.0f, motor ? motor->JumpCount() : 0, framesRun,
-                  world.time().time);
+    std::snprintf(
+        line, sizeof line,
+        "Summary: level %d, points %d, walking speed %.2f m/s, distance walked %.1f m, jumps %d "
+        "(%ld frames, %.2f s of game time)",
+        manager->CurrentLevelNumber(), manager->CurrentPoints(), manager->CurrentMoveSpeed(),
+        motor ? motor->DistanceWalked() : 0.0f, motor ? motor->JumpCount() : 0, framesRun,
+        world.time().time);
     return line;
 }
 

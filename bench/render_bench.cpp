@@ -38,60 +38,62 @@ struct Wobble : Component {
 };
 
 void buildScene(World& world) {
-    world.loadSceneNow({"bench", [](World& w) {
-        GameObject& cam = w.createObject("Main Camera");
-        cam.setTag("MainCamera");
-        cam.addComponent<Camera>();
-        cam.transform().setPosition({0, 4, -8});
-        cam.transform().setEulerAngles({20, 0, 0});
+    world.loadSceneNow(
+        {"bench", [](World& w) {
+             GameObject& cam = w.createObject("Main Camera");
+             cam.setTag("MainCamera");
+             cam.addComponent<Camera>();
+             cam.transform().setPosition({0, 4, -8});
+             cam.transform().setEulerAngles({20, 0, 0});
 
-        GameObject& ground = w.createObject("ground");
-        auto& g = ground.addComponent<MeshRenderer>();
-        g.mesh = Mesh::grid(1, 1, 80, 80);
-        g.material = Material::make({1, 1, 1, 1}, Texture::checker());
-        g.material->textureScale = {20, 20};
+             GameObject& ground = w.createObject("ground");
+             auto& g = ground.addComponent<MeshRenderer>();
+             g.mesh = Mesh::grid(1, 1, 80, 80);
+             g.material = Material::make({1, 1, 1, 1}, Texture::checker());
+             g.material->textureScale = {20, 20};
 
-        const MeshRef box = Mesh::box();
-        const MaterialRef orange = Material::make({1, 0.5f, 0.1f, 1});
-        for (int i = 0; i < 100; ++i) {
-            GameObject& o = w.createObject("box");
-            o.transform().setPosition({(i % 10 - 5) * 2.0f, 0.5f, (i / 10) * 3.0f});
-            auto& r = o.addComponent<MeshRenderer>();
-            r.mesh = box;
-            r.material = orange;
-            r.castShadow = i < 5;
-        }
-        for (int i = 0; i < 10; ++i) {
-            GameObject& o = w.createObject("text");
-            o.transform().setPosition({(i - 5) * 1.5f, 2.5f, 4});
-            auto& t = o.addComponent<TextMesh>();
-            t.text = "+" + std::to_string(i * 25);
-            t.fontSize = 2.5f;
-        }
-        GameObject& patch = w.createObject("patch");
-        patch.transform().setPosition({0, 0.01f, 2});
-        auto& p = patch.addComponent<MeshRenderer>();
-        p.mesh = Mesh::grid(32, 32, 4, 4);
-        p.mesh->dynamic = true;
-        p.material = Material::make({0.4f, 0.8f, 0.4f, 1});
-        patch.addComponent<Wobble>().renderer = &p;
+             const MeshRef box = Mesh::box();
+             const MaterialRef orange = Material::make({1, 0.5f, 0.1f, 1});
+             for (int i = 0; i < 100; ++i) {
+                 GameObject& o = w.createObject("box");
+                 o.transform().setPosition({(i % 10 - 5) * 2.0f, 0.5f, (i / 10) * 3.0f});
+                 auto& r = o.addComponent<MeshRenderer>();
+                 r.mesh = box;
+                 r.material = orange;
+                 r.castShadow = i < 5;
+             }
+             for (int i = 0; i < 10; ++i) {
+                 GameObject& o = w.createObject("text");
+                 o.transform().setPosition({(i - 5) * 1.5f, 2.5f, 4});
+                 auto& t = o.addComponent<TextMesh>();
+                 t.text = "+" + std::to_string(i * 25);
+                 t.fontSize = 2.5f;
+             }
+             GameObject& patch = w.createObject("patch");
+             patch.transform().setPosition({0, 0.01f, 2});
+             auto& p = patch.addComponent<MeshRenderer>();
+             p.mesh = Mesh::grid(32, 32, 4, 4);
+             p.mesh->dynamic = true;
+             p.material = Material::make({0.4f, 0.8f, 0.4f, 1});
+             patch.addComponent<Wobble>().renderer = &p;
 
-        GameObject& canvas = w.createObject("HUD");
-        canvas.addComponent<ui::Canvas>();
-        GameObject& bar = w.createObject("bar");
-        bar.transform().setParent(&canvas.transform(), false);
-        bar.addComponent<ui::RectTransform>().set({0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -40},
-                                                  {600, 40});
-        auto& fill = bar.addComponent<ui::Image>();
-        fill.type = ui::ImageType::Filled;
-        fill.fillAmount = 0.6f;
-        GameObject& label = w.createObject("level");
-        label.transform().setParent(&canvas.transform(), false);
-        label.addComponent<ui::RectTransform>().set({0, 1}, {0, 1}, {0, 1}, {40, -40}, {400, 80});
-        auto& text = label.addComponent<ui::Text>();
-        text.text = "Level 12   750/2K";
-        text.fontSize = 48;
-    }});
+             GameObject& canvas = w.createObject("HUD");
+             canvas.addComponent<ui::Canvas>();
+             GameObject& bar = w.createObject("bar");
+             bar.transform().setParent(&canvas.transform(), false);
+             bar.addComponent<ui::RectTransform>().set({0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -40},
+                                                       {600, 40});
+             auto& fill = bar.addComponent<ui::Image>();
+             fill.type = ui::ImageType::Filled;
+             fill.fillAmount = 0.6f;
+             GameObject& label = w.createObject("level");
+             label.transform().setParent(&canvas.transform(), false);
+             label.addComponent<ui::RectTransform>().set({0, 1}, {0, 1}, {0, 1}, {40, -40},
+                                                         {400, 80});
+             auto& text = label.addComponent<ui::Text>();
+             text.text = "Level 12   750/2K";
+             text.fontSize = 48;
+         }});
 }
 
 void BM_FrameNullRenderer(benchmark::State& state) {

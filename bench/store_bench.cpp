@@ -19,7 +19,7 @@
 namespace {
 
 class BenchFolder {
-  public:
+public:
     BenchFolder() {
         engine::log::setStderrEnabled(false);
         store_ = engine::SqliteStore::open(dir_.path());
@@ -27,7 +27,7 @@ class BenchFolder {
     }
     engine::KeyValueStore& store() { return *store_; }
 
-  private:
+private:
     pacerun_test::TempDir dir_{"pacerun-store-bench"};
     std::unique_ptr<engine::KeyValueStore> store_;  // closed before the folder goes
 };

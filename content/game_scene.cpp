@@ -16,7 +16,8 @@ namespace content {
 
 namespace physics = engine::physics;
 
-std::shared_ptr<const game::LevelDatabase> loadLevelCatalogue(const std::filesystem::path& contentDir) {
+std::shared_ptr<const game::LevelDatabase> loadLevelCatalogue(
+    const std::filesystem::path& contentDir) {
     auto database = game::LevelDatabase::LoadFromFile(contentDir / "levels.json");
     if (!database) return nullptr;
     return std::make_shared<const game::LevelDatabase>(std::move(*database));
@@ -44,13 +45,15 @@ void buildCameraRig(engine::World& world, engine::GameObject& cameraTarget) {
 }  // namespace
 
 GameContent loadGameContent(const std::filesystem::path& contentDir) {
-    return {loadLevelCatalogue(contentDir), std::make_shared<const CourseLayout>(loadCourseLayout(contentDir))};
+    return {loadLevelCatalogue(contentDir),
+            std::make_shared<const CourseLayout>(loadCourseLayout(contentDir))};
 }
 
 engine::SceneDef gameScene(GameContent content) {
     return {"Game", [content = std::move(content)](engine::World& world) {
                 if (auto* physicsWorld = world.system<physics::PhysicsWorld>())
-                    physicsWorld->ignoreLayerCollision(physics::Layers::Player, physics::Layers::Ragdoll);
+                    physicsWorld->ignoreLayerCollision(physics::Layers::Player,
+                                                       physics::Layers::Ragdoll);
                 const CourseLayout& layout = content.course ? *content.course : CourseLayout{};
                 buildCourse(world, layout);
 
@@ -59,17 +62,21 @@ engine::SceneDef gameScene(GameContent content) {
                 start.transform().setRotation(engine::math::fromEuler(0, layout.startYaw, 0));
 
                 auto& managerObject = world.createObject("GameManager");
-                managerObject.addConfiguredComponent<game::GameManager>([&](game::GameManager& manager) {
-                    manager.levelDatabase = content.levels;
-                    manager.startPoint = &start.transform();
-                });
+                managerObject.addConfiguredComponent<game::GameManager>(
+                    [&](game::GameManager& manager) {
+                        manager.levelDatabase = content.levels;
+                        manager.startPoint = &start.transform();
+                    });
 
                 auto& player = buildCharacter(world, {layout.startPosition, layout.startYaw});
-                buildCameraRig(world, *player.getComponent<Pacekit::ThirdPersonController>()->CameraTarget);
+                buildCameraRig(
+                    world, *player.getComponent<Pacekit::ThirdPersonController>()->CameraTarget);
                 buildHudCanvas(world, *player.getComponent<Pacekit::PacekitInputs>());
             }};
 }
 
-engine::SceneDef gameScene(const std::filesystem::path& contentDir) { return gameScene(loadGameContent(contentDir)); }
+engine::SceneDef gameScene(const std::filesystem::path& contentDir) {
+    return gameScene(loadGameContent(contentDir));
+}
 
 }  // namespace content

@@ -10,7 +10,8 @@
 namespace content {
 
 // Loads content/levels.json; nullptr (with the loader's errors logged) when it cannot be used.
-std::shared_ptr<const game::LevelDatabase> loadLevelCatalogue(const std::filesystem::path& contentDir);
+std::shared_ptr<const game::LevelDatabase> loadLevelCatalogue(
+    const std::filesystem::path& contentDir);
 
 // The course of content/course.json; an empty layout (after the loader's errors) when it cannot
 // be used, so the game still starts.

@@ -10,7 +10,7 @@
 namespace engine::audio {
 
 class AudioDevice {
-  public:
+public:
     virtual ~AudioDevice() = default;
     virtual std::string_view name() const = 0;
     // Starts pulling from the mixer (which outlives the device). False when the device cannot
@@ -22,7 +22,7 @@ class AudioDevice {
 };
 
 class NullAudioDevice final : public AudioDevice {
-  public:
+public:
     std::string_view name() const override { return "null"; }
     bool start(Mixer&) override { return true; }
     void frame(Mixer& mixer, float realSeconds) override { mixer.advance(realSeconds); }

@@ -13,7 +13,7 @@ namespace engine::audio {
 class AudioSystem;
 
 class AudioSource : public engine::Component {
-  public:
+public:
     ClipRef clip;
     float volume = 1;
     bool loop = false;
@@ -30,7 +30,7 @@ class AudioSource : public engine::Component {
     void OnDisable() override;
     void OnDestroy() override;
 
-  private:
+private:
     AudioSystem* system() const;
     float gainFor(float volumeScale) const;
     VoiceId voice_ = 0;

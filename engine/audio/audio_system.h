@@ -28,7 +28,7 @@ struct PlayedSound {
 };
 
 class AudioSystem : public engine::System {
-  public:
+public:
     static constexpr float kMinDistance = 1.0f;
     static constexpr std::size_t kRecordLimit = 512;  // oldest entries are dropped beyond this
 
@@ -63,7 +63,7 @@ class AudioSystem : public engine::System {
     void render(World& world) override;
     void endFrame(World& world) override;
 
-  private:
+private:
     void trackListener(World& world);
     void record(PlayedSound sound);
 

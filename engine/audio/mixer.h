@@ -14,7 +14,7 @@ namespace engine::audio {
 using VoiceId = std::uint64_t;  // 0: no voice
 
 class Mixer {
-  public:
+public:
     explicit Mixer(int outputSampleRate = 48000) : outputRate_(outputSampleRate) {}
 
     static float listenerVolume() { return listenerVolume_.load(); }
@@ -36,7 +36,7 @@ class Mixer {
     // Advances the voices by that much time without output (the null device).
     void advance(double seconds);
 
-  private:
+private:
     struct Voice {
         VoiceId id;
         ClipRef clip;

@@ -14,8 +14,12 @@ namespace engine {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return gameObject_->transform(); }
-World& Component::world() const { return gameObject_->world(); }
+Transform& Component::transform() const {
+    return gameObject_->transform();
+}
+World& Component::world() const {
+    return gameObject_->world();
+}
 
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -23,7 +27,9 @@ void Component::setEnabled(bool enabled) {
     if (alive()) world().enabledChanged(*this);
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && gameObject_->activeInHierarchy();
+}
 
 std::string Component::typeName() const {
     int status = 0;
@@ -36,7 +42,8 @@ std::string Component::typeName() const {
 
 RoutineHandle Component::startRoutine(Routine routine) {
     if (!alive() || !gameObject_->activeInHierarchy()) {
-        log::error("Cannot start a routine on inactive " + typeName() + " of '" + gameObject_->name() + "'");
+        log::error("Cannot start a routine on inactive " + typeName() + " of '" +
+                   gameObject_->name() + "'");
         return {};
     }
     return world().scheduler().start(std::move(routine), id());
@@ -47,7 +54,9 @@ void Component::stopRoutine(RoutineHandle& handle) {
     handle = {};
 }
 
-void Component::stopAllRoutines() { world().scheduler().stopOwnedBy(id()); }
+void Component::stopAllRoutines() {
+    world().scheduler().stopOwnedBy(id());
+}
 
 void Component::registerInvokable(std::string name, std::function<void()> operation) {
     invokables_[std::move(name)] = std::move(operation);
@@ -62,7 +71,9 @@ void Component::invoke(std::string_view name, float seconds) {
     world().scheduler().invoke(id(), std::string(name), it->second, seconds);
 }
 
-void Component::cancelInvoke(std::string_view name) { world().scheduler().cancelInvoke(id(), name); }
+void Component::cancelInvoke(std::string_view name) {
+    world().scheduler().cancelInvoke(id(), name);
+}
 
 bool Component::isInvoking(std::string_view name) const {
     return gameObject_->world().scheduler().isInvoking(id(), name);

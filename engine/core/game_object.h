@@ -44,8 +44,7 @@ public:
         return ref;
     }
     template <class T, class Configure>
-        requires std::is_invocable_v<Configure, T&>
-    T& addConfiguredComponent(Configure&& configure) {
+    requires std::is_invocable_v<Configure, T&> T& addConfiguredComponent(Configure&& configure) {
         auto component = std::make_unique<T>();
         T& ref = *component;
         attach(std::move(component), [&] { configure(ref); });

@@ -56,6 +56,8 @@ Object* ObjectRegistry::find(ObjectId id) {
     return slot.generation == id.generation ? slot.object : nullptr;
 }
 
-std::size_t ObjectRegistry::liveCount() { return slotMap().live; }
+std::size_t ObjectRegistry::liveCount() {
+    return slotMap().live;
+}
 
 }  // namespace engine

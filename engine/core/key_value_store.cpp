@@ -7,7 +7,9 @@ const StoreValue* KeyValueStore::find(std::string_view key) const {
     return it == values_.end() ? nullptr : &it->second;
 }
 
-bool KeyValueStore::hasKey(std::string_view key) const { return find(key) != nullptr; }
+bool KeyValueStore::hasKey(std::string_view key) const {
+    return find(key) != nullptr;
+}
 
 std::int32_t KeyValueStore::getInt(std::string_view key, std::int32_t fallback) const {
     const StoreValue* v = find(key);
@@ -58,6 +60,8 @@ void KeyValueStore::flush() {
     commitPending();
 }
 
-void KeyValueStore::endFrame() { commitPending(); }
+void KeyValueStore::endFrame() {
+    commitPending();
+}
 
 }  // namespace engine

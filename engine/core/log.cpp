@@ -24,9 +24,12 @@ LogState& state() {
 
 std::string_view toString(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -74,7 +77,9 @@ LogCapture::~LogCapture() {
     std::erase(state().captures, this);
 }
 
-void LogCapture::append(const LogLine& line) { lines_.push_back(line); }
+void LogCapture::append(const LogLine& line) {
+    lines_.push_back(line);
+}
 
 std::vector<LogLine> LogCapture::lines() const {
     std::lock_guard lock(state().mutex);
@@ -83,8 +88,8 @@ std::vector<LogLine> LogCapture::lines() const {
 
 int LogCapture::count(std::string_view text) const {
     std::lock_guard lock(state().mutex);
-    return static_cast<int>(
-        std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) { return l.text == text; }));
+    return static_cast<int>(std::count_if(lines_.begin(), lines_.end(),
+                                          [&](const LogLine& l) { return l.text == text; }));
 }
 
 int LogCapture::count(LogLevel level, std::string_view text) const {

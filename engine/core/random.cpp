@@ -10,8 +10,8 @@ float Random::range(float min, float max) {
     if (min > max) std::swap(min, max);
     if (min == max) return min;
     // nextafter makes the upper end reachable: the range is closed on both sides.
-    std::uniform_real_distribution<float> dist(min,
-                                               std::nextafter(max, std::numeric_limits<float>::max()));
+    std::uniform_real_distribution<float> dist(
+        min, std::nextafter(max, std::numeric_limits<float>::max()));
     float v = dist(engine_);
     return v > max ? max : v;
 }

@@ -27,10 +27,14 @@ void Routine::promise_type::unhandled_exception() {
 }
 
 namespace {
-Scheduler& schedulerOf(Routine::Handle h) { return *h.promise().scheduler; }
+Scheduler& schedulerOf(Routine::Handle h) {
+    return *h.promise().scheduler;
+}
 }  // namespace
 
-bool RoutineHandle::await_ready() const noexcept { return id == 0; }
+bool RoutineHandle::await_ready() const noexcept {
+    return id == 0;
+}
 
 void RoutineHandle::await_suspend(Routine::Handle waiting) const {
     WaitCondition& w = waiting.promise().wait;
@@ -117,8 +121,8 @@ bool Scheduler::isRunning(RoutineHandle handle) const {
 }
 
 std::size_t Scheduler::runningCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(routines_.begin(), routines_.end(), [](const Entry& e) { return !e.finished; }));
+    return static_cast<std::size_t>(std::count_if(routines_.begin(), routines_.end(),
+                                                  [](const Entry& e) { return !e.finished; }));
 }
 
 void Scheduler::resume(std::size_t index) {
@@ -139,8 +143,10 @@ void Scheduler::resume(std::size_t index) {
 
 bool Scheduler::waitOver(const WaitCondition& w) const {
     switch (w.kind) {
-        case WaitCondition::Kind::None: return true;
-        case WaitCondition::Kind::NextFrame: return time_.frameCount > w.frame;
+        case WaitCondition::Kind::None:
+            return true;
+        case WaitCondition::Kind::NextFrame:
+            return time_.frameCount > w.frame;
         case WaitCondition::Kind::ScaledSeconds:
             return time_.frameCount > w.frame && time_.time >= w.until;
         case WaitCondition::Kind::RealSeconds:
@@ -186,8 +192,8 @@ void Scheduler::compact() {
 }
 
 void Scheduler::invoke(ObjectId owner, std::string name, std::function<void()> call, float delay) {
-    calls_.push_back({owner, std::move(name), std::move(call),
-                      time_.time + (delay > 0 ? delay : 0), time_.frameCount});
+    calls_.push_back({owner, std::move(name), std::move(call), time_.time + (delay > 0 ? delay : 0),
+                      time_.frameCount});
 }
 
 void Scheduler::cancelInvoke(ObjectId owner, std::string_view name) {

@@ -5,7 +5,7 @@
 namespace engine {
 
 struct Time {
-    static constexpr float kFixedDeltaTime = 0.02f;   // physics step, in scaled seconds
+    static constexpr float kFixedDeltaTime = 0.02f;  // physics step, in scaled seconds
     static constexpr float kMaximumDeltaTime = 1.0f / 3.0f;
 
     float timeScale = 1.0f;
@@ -14,7 +14,7 @@ struct Time {
     double time = 0.0;               // scaled seconds since start
     double unscaledTime = 0.0;       // real seconds since start (sum of frame times)
     long frameCount = 0;
-    int targetFrameRate = -1;        // -1: platform default
+    int targetFrameRate = -1;  // -1: platform default
 
     // Advances by one frame of the given real duration (clamped to kMaximumDeltaTime).
     void advance(float realFrameSeconds) {

@@ -13,11 +13,14 @@ namespace {
 std::uint64_t lastStamp = 0;  // main thread only, like the rest of the scene
 }
 
-void Transform::touch() { changeStamp_ = ++lastStamp; }
+void Transform::touch() {
+    changeStamp_ = ++lastStamp;
+}
 
 std::uint64_t Transform::worldChangeStamp() const {
     std::uint64_t newest = changeStamp_;
-    for (const Transform* t = parent_; t; t = t->parent_) newest = std::max(newest, t->changeStamp_);
+    for (const Transform* t = parent_; t; t = t->parent_)
+        newest = std::max(newest, t->changeStamp_);
     return newest;
 }
 
@@ -39,7 +42,9 @@ Mat4 Transform::localToWorld() const {
     return parent_ ? parent_->localToWorld() * local : local;
 }
 
-Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+Mat4 Transform::worldToLocal() const {
+    return glm::inverse(localToWorld());
+}
 
 Vec3 Transform::position() const {
     return parent_ ? Vec3(parent_->localToWorld() * Vec4(localPosition_, 1.0f)) : localPosition_;
@@ -94,7 +99,8 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
         setPosition(worldPos);
         setRotation(worldRot);
         Vec3 parentScale = newParent ? newParent->lossyScale() : Vec3(1.0f);
-        localScale_ = worldScale / glm::max(glm::abs(parentScale), Vec3(1e-6f)) * glm::sign(parentScale);
+        localScale_ =
+            worldScale / glm::max(glm::abs(parentScale), Vec3(1e-6f)) * glm::sign(parentScale);
     }
     // A child belongs to its parent's scene; a new root keeps the scene it had.
     if (newParent) {

@@ -71,7 +71,8 @@ void World::forEachInSubtree(GameObject& root, F&& visit) {
         stack.pop_back();
         visit(*o);
         const auto& children = o->transform().children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(&(*it)->gameObject());
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.push_back(&(*it)->gameObject());
     }
 }
 
@@ -86,7 +87,8 @@ void World::activationChanged(GameObject& root, bool nowActive) {
         if (!o->alive() || (o != &root && !o->activeSelf())) continue;
         affected.push_back(o);
         const auto& children = o->transform().children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(&(*it)->gameObject());
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.push_back(&(*it)->gameObject());
     }
     for (GameObject* o : affected) {
         for (std::size_t i = 0; i < o->components_.size(); ++i) {
@@ -103,8 +105,10 @@ void World::activationChanged(GameObject& root, bool nowActive) {
 
 void World::enabledChanged(Component& c) {
     if (loading_ || !c.gameObject().activeInHierarchy()) return;
-    if (c.enabled_) wake(c);
-    else sleep(c);
+    if (c.enabled_)
+        wake(c);
+    else
+        sleep(c);
 }
 
 void World::destroy(GameObject& object) {
@@ -134,7 +138,8 @@ void World::destroy(Component& component) {
 }
 
 void World::dontDestroyOnLoad(GameObject& object) {
-    forEachInSubtree(*object.transform().root()->gameObject_, [](GameObject& o) { o.sceneId_ = kPersistentScene; });
+    forEachInSubtree(*object.transform().root()->gameObject_,
+                     [](GameObject& o) { o.sceneId_ = kPersistentScene; });
 }
 
 void World::carryOutDestructions() {
@@ -167,7 +172,8 @@ void World::carryOutDestructions() {
             auto& list = c->gameObject_->components_;
             std::erase_if(list, [&](const std::unique_ptr<Component>& p) { return p.get() == c; });
         }
-        std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyRequested_; });
+        std::erase_if(objects_,
+                      [](const std::unique_ptr<GameObject>& o) { return o->destroyRequested_; });
     }
 }
 
@@ -243,7 +249,8 @@ void World::buildScene(const SceneDef& scene, int buildIndex) {
     for (std::size_t i = first; i < objects_.size(); ++i) built.push_back(objects_[i].get());
     for (GameObject* o : built) {
         if (!o->alive() || !o->activeInHierarchy()) continue;
-        for (std::size_t i = 0; i < o->components_.size() && o->alive(); ++i) wake(*o->components_[i]);
+        for (std::size_t i = 0; i < o->components_.size() && o->alive(); ++i)
+            wake(*o->components_[i]);
     }
 }
 
@@ -252,8 +259,9 @@ void World::buildScene(const SceneDef& scene, int buildIndex) {
 void World::mergePendingBehaviours() {
     for (Component* c : pendingBehaviours_) {
         if (!c->alive() || c == &c->transform()) continue;
-        auto pos = std::upper_bound(behaviours_.begin(), behaviours_.end(), c,
-                                    [](Component* a, Component* b) { return a->executionOrder() < b->executionOrder(); });
+        auto pos = std::upper_bound(
+            behaviours_.begin(), behaviours_.end(), c,
+            [](Component* a, Component* b) { return a->executionOrder() < b->executionOrder(); });
         behaviours_.insert(pos, c);
     }
     pendingBehaviours_.clear();

@@ -91,8 +91,8 @@ public:
     // --- scenes
     void setBuildList(std::vector<SceneDef> scenes) { buildList_ = std::move(scenes); }
     const std::vector<SceneDef>& buildList() const { return buildList_; }
-    void loadScene(int buildIndex);      // replaces the current scene at the end of the frame
-    void loadSceneNow(int buildIndex);   // replaces it now (start-up, tests)
+    void loadScene(int buildIndex);     // replaces the current scene at the end of the frame
+    void loadSceneNow(int buildIndex);  // replaces it now (start-up, tests)
     void loadSceneNow(const SceneDef& scene);
     int activeSceneIndex() const { return activeSceneIndex_; }
     const std::string& activeSceneName() const { return activeSceneName_; }

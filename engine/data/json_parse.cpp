@@ -15,7 +15,7 @@ struct NestingTooDeep : std::runtime_error {
 
 // Parse callback that follows where the parser is and records every key seen twice in one object.
 class RepeatedKeyFinder {
-  public:
+public:
     explicit RepeatedKeyFinder(std::vector<RepeatedKey>& repeats) : repeats_(&repeats) {}
 
     bool operator()(int /*depth*/, Json::parse_event_t event, Json& parsed) {
@@ -42,7 +42,7 @@ class RepeatedKeyFinder {
         return true;
     }
 
-  private:
+private:
     struct Frame {
         bool isArray = false;
         std::size_t elements = 0;         // arrays: elements begun so far

@@ -20,7 +20,7 @@
 namespace engine::input {
 
 class InputSystem : public engine::System {
-  public:
+public:
     // --- feeds
     void keyDown(Key key);
     void keyUp(Key key);
@@ -77,7 +77,7 @@ class InputSystem : public engine::System {
     void inputPhase(World& world) override;
     void endFrame(World& world) override;
 
-  private:
+private:
     void used(std::string_view scheme);
     void pointer(int pointerId, PointerPhase phase, Vec2 position);
     void apply(const ScriptedAction& action);

@@ -38,13 +38,13 @@ struct InputValue {
 
 // Mixin for components (second base class) that want the player's actions.
 class ActionReceiver {
-  public:
+public:
     virtual ~ActionReceiver() = default;
     virtual void onInputAction(std::string_view action, const InputValue& value) = 0;
 };
 
 class PlayerInput : public engine::Component {
-  public:
+public:
     bool neverAutoSwitchControlSchemes = false;
     std::string defaultControlScheme = "KeyboardMouse";
     // Stick values below this length read as zero; above it they are rescaled to reach 1.
@@ -65,7 +65,7 @@ class PlayerInput : public engine::Component {
     void Awake() override;
     void OnDisable() override;
 
-  private:
+private:
     static constexpr std::array<std::string_view, 4> kActions{"Move", "Look", "Jump", "Sprint"};
     void deliver(std::string_view action, const InputValue& value);
 

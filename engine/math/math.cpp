@@ -37,7 +37,9 @@ Vec3 toEuler(const Quat& q) {
     return {wrap360(pitch / kDeg), wrap360(yaw / kDeg), wrap360(roll / kDeg)};
 }
 
-float eulerYaw(const Quat& q) { return toEuler(q).y; }
+float eulerYaw(const Quat& q) {
+    return toEuler(q).y;
+}
 
 Quat lookRotation(const Vec3& fwd, const Vec3& upHint) {
     float len = glm::length(fwd);
@@ -50,7 +52,9 @@ Quat lookRotation(const Vec3& fwd, const Vec3& upHint) {
     return glm::normalize(glm::quat_cast(glm::mat3(x, y, z)));
 }
 
-Quat slerp(const Quat& from, const Quat& to, float t) { return glm::slerp(from, to, clamp01(t)); }
+Quat slerp(const Quat& from, const Quat& to, float t) {
+    return glm::slerp(from, to, clamp01(t));
+}
 
 float angle(const Quat& a, const Quat& b) {
     float d = std::min(std::abs(glm::dot(a, b)), 1.0f);
@@ -116,8 +120,8 @@ float smoothDamp(float current, float target, float& velocity, float smoothTime,
     return result;
 }
 
-float smoothDampAngle(float current, float target, float& velocity, float smoothTime, float maxSpeed,
-                      float deltaTime) {
+float smoothDampAngle(float current, float target, float& velocity, float smoothTime,
+                      float maxSpeed, float deltaTime) {
     target = current + deltaAngle(current, target);
     return smoothDamp(current, target, velocity, smoothTime, maxSpeed, deltaTime);
 }

@@ -31,15 +31,23 @@ inline const Vec3 kRight{1, 0, 0};
 
 // Rotation from Euler angles in degrees: x pitch, y yaw, z roll.
 Quat fromEuler(const Vec3& eulerDegrees);
-inline Quat fromEuler(float pitch, float yaw, float roll) { return fromEuler(Vec3{pitch, yaw, roll}); }
+inline Quat fromEuler(float pitch, float yaw, float roll) {
+    return fromEuler(Vec3{pitch, yaw, roll});
+}
 // Euler angles in degrees of a rotation, each in [0, 360).
 Vec3 toEuler(const Quat& rotation);
 // The rotation's Euler yaw in [0, 360).
 float eulerYaw(const Quat& rotation);
 
-inline Vec3 forward(const Quat& q) { return q * kForward; }
-inline Vec3 right(const Quat& q) { return q * kRight; }
-inline Vec3 up(const Quat& q) { return q * kUp; }
+inline Vec3 forward(const Quat& q) {
+    return q * kForward;
+}
+inline Vec3 right(const Quat& q) {
+    return q * kRight;
+}
+inline Vec3 up(const Quat& q) {
+    return q * kUp;
+}
 
 // Rotation whose forward (+z) axis points along `forward` and whose up axis lies in the plane of
 // forward and `up`. Identity for a zero forward.
@@ -51,29 +59,40 @@ float angle(const Quat& a, const Quat& b);  // degrees between two rotations
 
 float repeat(float t, float length);            // t wrapped into [0, length)
 float deltaAngle(float current, float target);  // shortest signed turn, in (-180, 180]
-inline float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
-inline float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
-inline Vec3 lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * clamp01(t); }
+inline float clamp01(float v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
+inline float lerp(float a, float b, float t) {
+    return a + (b - a) * clamp01(t);
+}
+inline Vec3 lerp(const Vec3& a, const Vec3& b, float t) {
+    return a + (b - a) * clamp01(t);
+}
 float moveTowards(float current, float target, float maxDelta);
 Vec3 moveTowards(const Vec3& current, const Vec3& target, float maxDistance);
-inline float sqrMagnitude(const Vec2& v) { return glm::dot(v, v); }
-inline float sqrMagnitude(const Vec3& v) { return glm::dot(v, v); }
+inline float sqrMagnitude(const Vec2& v) {
+    return glm::dot(v, v);
+}
+inline float sqrMagnitude(const Vec3& v) {
+    return glm::dot(v, v);
+}
 // Normalised copy, or zero when the length is at most 1e-5.
 Vec3 normalizedOrZero(const Vec3& v);
 Vec2 clampMagnitude(const Vec2& v, float maxLength);
 
 // Critically damped smoothing of a value towards a target (the usual "smooth damp" spring):
-// omega = 2 / smoothTime, x = omega * dt, decay = 1 / (1 + x + 0.48x^2 + 0.235x^3); the result never
-// overshoots the target (it lands on it and the velocity becomes 0). `velocity` carries the
+// omega = 2 / smoothTime, x = omega * dt, decay = 1 / (1 + x + 0.48x^2 + 0.235x^3); the result
+// never overshoots the target (it lands on it and the velocity becomes 0). `velocity` carries the
 // spring's state between calls. The change per call is limited to maxSpeed * smoothTime.
 float smoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed,
                  float deltaTime);
-inline float smoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime) {
+inline float smoothDamp(float current, float target, float& velocity, float smoothTime,
+                        float deltaTime) {
     return smoothDamp(current, target, velocity, smoothTime, kInfinity, deltaTime);
 }
 // The same for angles in degrees, turning the shorter way round.
-float smoothDampAngle(float current, float target, float& velocity, float smoothTime, float maxSpeed,
-                      float deltaTime);
+float smoothDampAngle(float current, float target, float& velocity, float smoothTime,
+                      float maxSpeed, float deltaTime);
 Vec3 smoothDamp(const Vec3& current, const Vec3& target, Vec3& velocity, float smoothTime,
                 float deltaTime);
 

@@ -19,7 +19,7 @@ struct Ray {
 };
 
 class Camera : public Component {
-  public:
+public:
     float fieldOfView = 60;  // vertical, degrees
     float nearClip = 0.1f;
     float farClip = 500;

@@ -19,7 +19,7 @@ struct Environment {
     Color ambient{0.42f, 0.45f, 0.52f, 1};
     bool fog = true;
     Color fogColor{0.55f, 0.70f, 0.86f, 1};  // the default sky, so far things fade into it
-    float fogStart = 40;  // linear fog, in world units from the camera
+    float fogStart = 40;                     // linear fog, in world units from the camera
     float fogEnd = 160;
 };
 

@@ -53,7 +53,7 @@ struct Mesh {
     // A single quad in the xy plane facing -z (towards a camera that looks along +z).
     static MeshRef quad(float width = 1, float height = 1);
 
-  private:
+private:
     std::uint64_t version_ = 1;
 };
 

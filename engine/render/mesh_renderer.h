@@ -9,7 +9,7 @@
 namespace engine::render {
 
 class MeshRenderer : public Component {
-  public:
+public:
     MeshRef mesh;
     MaterialRef material;
     bool castShadow = false;  // a soft blob on the ground below the object
@@ -20,7 +20,7 @@ class MeshRenderer : public Component {
     // The same for the mesh (ground patches deform their own vertices).
     Mesh& ownMesh();
 
-  private:
+private:
     // The copies made here; weak, so a freed copy is never mistaken for a new asset.
     std::weak_ptr<Material> ownedMaterial_;
     std::weak_ptr<Mesh> ownedMesh_;

@@ -19,7 +19,7 @@
 namespace engine::render {
 
 class RenderBackend {
-  public:
+public:
     virtual ~RenderBackend() = default;
     virtual std::string_view name() const = 0;
     virtual void draw(const Frame& frame) = 0;
@@ -28,13 +28,13 @@ class RenderBackend {
 };
 
 class NullBackend final : public RenderBackend {
-  public:
+public:
     std::string_view name() const override { return "null"; }
     void draw(const Frame&) override { ++frames_; }
     std::optional<Image> readPixels() override { return std::nullopt; }
     int frames() const { return frames_; }
 
-  private:
+private:
     int frames_ = 0;
 };
 
@@ -48,7 +48,7 @@ struct RenderSurface {
 using GroundProbe = std::function<bool(Vec3 from, Vec3& point, Vec3& normal)>;
 
 class RenderSystem : public System {
-  public:
+public:
     using Collector = std::function<void(World&, Frame&)>;
 
     explicit RenderSystem(std::unique_ptr<RenderBackend> backend = nullptr);  // null: NullBackend
@@ -82,7 +82,7 @@ class RenderSystem : public System {
     const Frame& lastFrame() const { return lastFrame_; }
     int framesRendered() const { return framesRendered_; }
 
-  private:
+private:
     std::unique_ptr<RenderBackend> backend_;
     Environment environment_;
     RenderSurface surface_;

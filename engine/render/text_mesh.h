@@ -10,7 +10,7 @@
 namespace engine::render {
 
 class TextMesh : public Component {
-  public:
+public:
     std::string text;
     FontRef font;        // null: defaultFont()
     float fontSize = 1;  // a line is fontSize * characterSize world units high

@@ -39,7 +39,7 @@ struct Texture {
                                  Color arrow = {1, 0.85f, 0.1f, 1},
                                  Color background = {0.15f, 0.15f, 0.18f, 1});
 
-  private:
+private:
     std::uint64_t version_ = 1;
 };
 

@@ -15,7 +15,7 @@
 namespace engine {
 
 class CheckpointThread {
-  public:
+public:
     // Commits arriving within this window share one sync; a commit is durable within about
     // this long plus the time of a checkpoint (one or two syncs).
     static constexpr std::chrono::milliseconds kGatherWindow{100};
@@ -32,7 +32,7 @@ class CheckpointThread {
     // How many of the committed() calls a completed checkpoint has covered so far.
     long durableCommits() const { return durable_.load(); }
 
-  private:
+private:
     void run(std::stop_token stop);
 
     std::filesystem::path database_;

@@ -8,7 +8,7 @@
 namespace engine {
 
 class FolderLock {
-  public:
+public:
     enum class Outcome { Acquired, HeldElsewhere, Failed };
 
     // Creates the lock file when missing and takes the lock without waiting.
@@ -25,7 +25,7 @@ class FolderLock {
     // Why the lock could not be taken (empty when held).
     const std::string& error() const { return error_; }
 
-  private:
+private:
     FolderLock() = default;
     void release();
 

@@ -23,7 +23,7 @@
 namespace engine {
 
 class SqliteStore final : public KeyValueStore {
-  public:
+public:
     static constexpr std::string_view kDatabaseFileName = "store.db";
     static constexpr std::string_view kLockFileName = "store.lock";
 
@@ -39,10 +39,10 @@ class SqliteStore final : public KeyValueStore {
     // Changes whose commit failed; they are written again with the next commit.
     std::size_t unsavedCount() const { return unsaved_.size(); }
 
-  protected:
+protected:
     void commit(const StoreChanges& changes) override;
 
-  private:
+private:
     SqliteStore(FolderLock lock, std::filesystem::path path, sqlite::OpenedStore opened);
     // One transaction; false (rolled back) with error set on failure.
     bool write(const StoreChanges& changes, std::string& error);

@@ -8,7 +8,7 @@
 namespace engine::ui {
 
 class Button : public Component, public PointerClickHandler {
-  public:
+public:
     bool interactable = true;
     Event<> onClick;
 

@@ -13,7 +13,7 @@
 namespace engine::ui {
 
 class Canvas : public Component {
-  public:
+public:
     Vec2 referenceResolution{1920, 1080};
     float matchWidthOrHeight = 0.5f;  // 0 width, 1 height, clamped to [0, 1]
     int sortingOrder = 0;             // higher draws on top and receives pointers first

@@ -27,7 +27,7 @@ namespace engine::ui {
 class Graphic;
 
 class EventSystem : public System {
-  public:
+public:
     void inputPhase(World& world) override;
 
     // Hit-testable graphics under a screen point, topmost first.
@@ -38,7 +38,7 @@ class EventSystem : public System {
     // The object that took the current press of this pointer, if any.
     GameObject* pressedObject(int pointerId) const;
 
-  private:
+private:
     struct Press {
         Ref<Component> downHandler;
         Ref<Component> dragHandler;

@@ -15,7 +15,7 @@ class Canvas;
 class RectTransform;
 
 class Graphic : public Component {
-  public:
+public:
     Color color{1, 1, 1, 1};
     bool raycastTarget = true;
 
@@ -41,7 +41,7 @@ enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
 enum class FillOrigin { Left, Right, Bottom, Top };
 
 class Image : public Graphic {
-  public:
+public:
     SpriteRef sprite;
     ImageType type = ImageType::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
@@ -59,7 +59,7 @@ class Image : public Graphic {
 using TextAnchor = render::TextAlignment;
 
 class Text : public Graphic {
-  public:
+public:
     std::string text;
     render::FontRef font;  // null: render::defaultFont()
     int fontSize = 14;     // line height in canvas units

@@ -22,28 +22,28 @@ struct PointerEventData {
 };
 
 class PointerDownHandler {
-  public:
+public:
     virtual ~PointerDownHandler() = default;
     virtual void OnPointerDown(PointerEventData& eventData) = 0;
 };
 
 // Every movement of a pressed pointer, delivered to the element that took its press.
 class DragHandler {
-  public:
+public:
     virtual ~DragHandler() = default;
     virtual void OnDrag(PointerEventData& eventData) = 0;
 };
 
 // The lift of a pointer, delivered to the element that took its press.
 class PointerUpHandler {
-  public:
+public:
     virtual ~PointerUpHandler() = default;
     virtual void OnPointerUp(PointerEventData& eventData) = 0;
 };
 
 // A press and a lift that both land on the same element.
 class PointerClickHandler {
-  public:
+public:
     virtual ~PointerClickHandler() = default;
     virtual void OnPointerClick(PointerEventData& eventData) = 0;
 };

@@ -17,7 +17,7 @@ class CameraLookTouchArea : public engine::Component,
                             public engine::ui::PointerDownHandler,
                             public engine::ui::DragHandler,
                             public engine::ui::PointerUpHandler {
-  public:
+public:
     engine::Ref<Pacekit::PacekitInputs> pacekitInputs;
     float sensitivity = 4;
     float smoothSpeed = 35;  // per second; 0 or less: no smoothing
@@ -41,7 +41,7 @@ class CameraLookTouchArea : public engine::Component,
     int pointerId() const { return _pointerId; }
     engine::Vec2 smoothedLook() const { return _smoothedLook; }
 
-  private:
+private:
     void WriteLook(engine::Vec2 value);
     void ReleasePointer();
     float ScreenHeight() const;

@@ -8,12 +8,12 @@
 namespace Pacekit {
 
 class MobileDisableAutoSwitchControls : public engine::Component {
-  public:
+public:
     engine::Ref<engine::input::PlayerInput> playerInput;  // must be set
 
     void Start() override { DisableAutoSwitchControls(); }
 
-  private:
+private:
     void DisableAutoSwitchControls() {
         if (playerInput) playerInput->neverAutoSwitchControlSchemes = true;
     }

@@ -13,7 +13,7 @@ namespace game {
 inline constexpr int NO_POINTER = std::numeric_limits<std::int32_t>::min();
 
 class UIInputRegistry {
-  public:
+public:
     UIInputRegistry() = delete;
 
     static inline std::set<int> ClaimedPointers;
@@ -31,7 +31,8 @@ class UIInputRegistry {
         ownedPointerId = pointerId;
         return true;
     }
-    // Gives the owned pointer back (on lift, or when the control is disabled); false if it owned none.
+    // Gives the owned pointer back (on lift, or when the control is disabled); false if it owned
+    // none.
     static bool GiveBack(int& ownedPointerId) {
         if (ownedPointerId == NO_POINTER) return false;
         Release(ownedPointerId);

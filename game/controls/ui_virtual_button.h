@@ -12,7 +12,7 @@ class UIVirtualButton : public engine::Component,
                         public engine::ui::PointerDownHandler,
                         public engine::ui::PointerUpHandler,
                         public engine::ui::PointerClickHandler {
-  public:
+public:
     engine::Event<bool> buttonStateOutputEvent;
     engine::Event<> buttonClickOutputEvent;
     int activePointerId = game::NO_POINTER;
@@ -22,7 +22,7 @@ class UIVirtualButton : public engine::Component,
     void OnPointerUp(engine::ui::PointerEventData& eventData) override;
     void OnPointerClick(engine::ui::PointerEventData& eventData) override;
 
-  private:
+private:
     void OutputButtonStateValue(bool buttonState) { buttonStateOutputEvent.invoke(buttonState); }
     void OutputButtonClickEvent() { buttonClickOutputEvent.invoke(); }
 };

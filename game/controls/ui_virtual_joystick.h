@@ -16,7 +16,7 @@ class UIVirtualJoystick : public engine::Component,
                           public engine::ui::PointerDownHandler,
                           public engine::ui::DragHandler,
                           public engine::ui::PointerUpHandler {
-  public:
+public:
     engine::Ref<engine::ui::RectTransform> containerRect;
     engine::Ref<engine::ui::RectTransform> handleRect;  // optional knob
     float joystickRange = 50;  // knob distance at full deflection, container units
@@ -32,7 +32,7 @@ class UIVirtualJoystick : public engine::Component,
     void OnDrag(engine::ui::PointerEventData& eventData) override;
     void OnPointerUp(engine::ui::PointerEventData& eventData) override;
 
-  private:
+private:
     void SetupHandle();
     void UpdateHandleRectPosition(engine::Vec2 newPosition);
     void OutputPointerEventValue(engine::Vec2 pointerPosition);

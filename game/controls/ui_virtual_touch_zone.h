@@ -20,7 +20,7 @@ class UIVirtualTouchZone : public engine::Component,
                            public engine::ui::PointerDownHandler,
                            public engine::ui::DragHandler,
                            public engine::ui::PointerUpHandler {
-  public:
+public:
     engine::Ref<engine::ui::RectTransform> containerRect;
     engine::Ref<engine::ui::RectTransform> handleRect;  // optional press marker
     float magnitudeMultiplier = 1;
@@ -37,7 +37,7 @@ class UIVirtualTouchZone : public engine::Component,
     void OnDrag(engine::ui::PointerEventData& eventData) override;
     void OnPointerUp(engine::ui::PointerEventData& eventData) override;
 
-  private:
+private:
     void SetupHandle();
     void UpdateHandleRectPosition(engine::Vec2 newPosition);
     void OutputPointerEventValue(engine::Vec2 pointerPosition);

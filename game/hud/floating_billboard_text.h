@@ -13,7 +13,7 @@
 namespace game {
 
 class FloatingBillboardText : public engine::Component {
-  public:
+public:
     static constexpr float MinimumDuration = 0.01f;
 
     // Starts the rise from the current local position; the first animation step runs inside this
@@ -32,7 +32,7 @@ class FloatingBillboardText : public engine::Component {
 
     void LateUpdate() override;
 
-  private:
+private:
     engine::Routine Animate();
     void CacheMainCamera();
 

@@ -15,7 +15,7 @@
 namespace game {
 
 class MovementTextPool : public engine::Component {
-  public:
+public:
     static constexpr const char* RootName = "MovementTextPoolRoot";
     static constexpr const char* TextObjectName = "MovementFloatingText_Pooled";
 
@@ -39,7 +39,7 @@ class MovementTextPool : public engine::Component {
 
     void Awake() override;
 
-  private:
+private:
     std::deque<engine::Ref<engine::GameObject>> _pool;
     engine::render::FontRef _font;
     float _textSize = 2.5f;

@@ -15,7 +15,7 @@
 namespace game {
 
 class UIManager : public engine::Component {
-  public:
+public:
     // Settings.
     // Without a font no text is ever spawned and the pool stays empty.
     engine::render::FontRef movementTextFont;
@@ -54,7 +54,7 @@ class UIManager : public engine::Component {
     void Start() override;
     void Update() override;
 
-  private:
+private:
     float _targetFillAmount = 0;  // in [0, 1]
     float _fillVelocity = 0;      // smoothing state carried between frames
 };

@@ -6,7 +6,8 @@
 
 namespace Pacekit {
 
-void BasicRigidBodyPush::OnControllerColliderHit(const engine::physics::ControllerColliderHit& hit) {
+void BasicRigidBodyPush::OnControllerColliderHit(
+    const engine::physics::ControllerColliderHit& hit) {
     if (canPush) PushRigidBodies(hit);
 }
 

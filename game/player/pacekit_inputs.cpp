@@ -6,10 +6,14 @@
 namespace Pacekit {
 
 void PacekitInputs::onInputAction(std::string_view action, const engine::input::InputValue& value) {
-    if (action == "Move") OnMove(value.vector);
-    else if (action == "Look") OnLook(value.vector);
-    else if (action == "Jump") OnJump(value.pressed);
-    else if (action == "Sprint") OnSprint(value.pressed);
+    if (action == "Move")
+        OnMove(value.vector);
+    else if (action == "Look")
+        OnLook(value.vector);
+    else if (action == "Jump")
+        OnJump(value.pressed);
+    else if (action == "Sprint")
+        OnSprint(value.pressed);
 }
 
 void PacekitInputs::OnApplicationFocus(bool /*focused*/) {
@@ -18,7 +22,8 @@ void PacekitInputs::OnApplicationFocus(bool /*focused*/) {
 }
 
 void PacekitInputs::SetCursorState(bool newState) {
-    if (auto* input = world().system<engine::input::InputSystem>()) input->setCursorLocked(newState);
+    if (auto* input = world().system<engine::input::InputSystem>())
+        input->setCursorLocked(newState);
 }
 
 }  // namespace Pacekit

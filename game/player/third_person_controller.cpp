@@ -66,7 +66,9 @@ void ThirdPersonController::Update() {
     Move();
 }
 
-void ThirdPersonController::LateUpdate() { CameraRotation(); }
+void ThirdPersonController::LateUpdate() {
+    CameraRotation();
+}
 
 void ThirdPersonController::GroundedCheck() {
     const Vec3 p = transform().position();
@@ -123,9 +125,12 @@ void ThirdPersonController::Move() {
     const float t = std::clamp(dt * SpeedChangeRate, 0.0f, 1.0f);
 
     constexpr float speedOffset = 0.1f;
-    if (currentHorizontalSpeed < targetSpeed - speedOffset || currentHorizontalSpeed > targetSpeed + speedOffset) {
-        _speed = currentHorizontalSpeed + (targetSpeed * inputMagnitude - currentHorizontalSpeed) * t;
-        _speed = std::nearbyint(_speed * 1000.0f) / 1000.0f;  // ties to even under the default rounding
+    if (currentHorizontalSpeed < targetSpeed - speedOffset ||
+        currentHorizontalSpeed > targetSpeed + speedOffset) {
+        _speed =
+            currentHorizontalSpeed + (targetSpeed * inputMagnitude - currentHorizontalSpeed) * t;
+        _speed =
+            std::nearbyint(_speed * 1000.0f) / 1000.0f;  // ties to even under the default rounding
     } else {
         _speed = targetSpeed;
     }
@@ -135,14 +140,17 @@ void ThirdPersonController::Move() {
 
     const Vec3 inputDirection = math::normalizedOrZero(Vec3{move.x, 0.0f, move.y});
     if (hasMove) {
-        const float cameraYaw = _mainCamera ? math::eulerYaw(_mainCamera->transform().rotation()) : 0.0f;
+        const float cameraYaw =
+            _mainCamera ? math::eulerYaw(_mainCamera->transform().rotation()) : 0.0f;
         _targetRotation = std::atan2(inputDirection.x, inputDirection.z) * kRadToDeg + cameraYaw;
-        const float rotation = math::smoothDampAngle(math::eulerYaw(transform().rotation()), _targetRotation,
-                                                     _rotationVelocity, RotationSmoothTime, math::kInfinity, dt);
+        const float rotation =
+            math::smoothDampAngle(math::eulerYaw(transform().rotation()), _targetRotation,
+                                  _rotationVelocity, RotationSmoothTime, math::kInfinity, dt);
         transform().setRotation(math::fromEuler(0.0f, rotation, 0.0f));
     }
 
-    const Vec3 targetDirection{std::sin(_targetRotation * kDegToRad), 0.0f, std::cos(_targetRotation * kDegToRad)};
+    const Vec3 targetDirection{std::sin(_targetRotation * kDegToRad), 0.0f,
+                               std::cos(_targetRotation * kDegToRad)};
     // The frame's mean vertical speed, so a jump peaks at JumpHeight at every frame rate (the
     // speed at the frame's end alone would fall short by half a frame of take-off speed).
     const float verticalStep = 0.5f * (_verticalVelocityBeforeGravity + _verticalVelocity) * dt;
@@ -176,7 +184,8 @@ void ThirdPersonController::EarnPoints() {
     const std::int32_t amount = manager->CurrentLevelScore();
     manager->AddPoints(amount);
     if (auto& hud = game::UIManager::Instance)
-        hud->SpawnMovementText(&transform(), "+" + game::NumberFormatUtility::ToCompactString(amount));
+        hud->SpawnMovementText(&transform(),
+                               "+" + game::NumberFormatUtility::ToCompactString(amount));
     _moveTextSpawnTimer = std::max(0.01f, MoveTextSpawnInterval);
 }
 
@@ -215,8 +224,10 @@ float ThirdPersonController::ClampAngle(float lfAngle, float lfMin, float lfMax)
 }
 
 void ThirdPersonController::onAnimationEvent(const engine::anim::AnimationEvent& animationEvent) {
-    if (animationEvent.functionName == "OnFootstep") OnFootstep(animationEvent);
-    else if (animationEvent.functionName == "OnLand") OnLand(animationEvent);
+    if (animationEvent.functionName == "OnFootstep")
+        OnFootstep(animationEvent);
+    else if (animationEvent.functionName == "OnLand")
+        OnLand(animationEvent);
 }
 
 void ThirdPersonController::OnFootstep(const engine::anim::AnimationEvent& animationEvent) {
@@ -229,10 +240,12 @@ void ThirdPersonController::OnLand(const engine::anim::AnimationEvent& animation
     if (animationEvent.clipWeight > 0.5f) PlayAtController(LandingAudioClip);
 }
 
-void ThirdPersonController::PlayAtController(const std::shared_ptr<const engine::audio::AudioClip>& clip) {
+void ThirdPersonController::PlayAtController(
+    const std::shared_ptr<const engine::audio::AudioClip>& clip) {
     auto* audio = world().system<engine::audio::AudioSystem>();
     if (!audio || !clip) return;
-    const Vec3 centre = _controller ? transform().transformPoint(_controller->center) : transform().position();
+    const Vec3 centre =
+        _controller ? transform().transformPoint(_controller->center) : transform().position();
     audio->playClipAtPoint(clip, centre, FootstepAudioVolume);
 }
 

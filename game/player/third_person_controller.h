@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/component.h"
-#include "engine/core/handle.h"
-#include "engine/core/game_object.h"
 #include "engine/anim/animator.h"
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/handle.h"
 #include "engine/math/math.h"
 
 namespace engine::physics {
@@ -27,7 +27,8 @@ namespace Pacekit {
 
 class PacekitInputs;
 
-class ThirdPersonController : public engine::Component, public engine::anim::AnimationEventReceiver {
+class ThirdPersonController : public engine::Component,
+                              public engine::anim::AnimationEventReceiver {
 public:
     float MoveSpeed = 2.0f;
     float SprintSpeed = 5.335f;

@@ -14,7 +14,7 @@
 namespace game {
 
 class LevelDatabase {
-  public:
+public:
     LevelDatabase() = default;
     explicit LevelDatabase(std::vector<LevelData> levels);
 
@@ -33,7 +33,7 @@ class LevelDatabase {
     static std::optional<LevelDatabase> LoadFromJson(std::string_view json,
                                                      std::string_view sourceName);
 
-  private:
+private:
     std::vector<LevelData> levels;
 };
 

@@ -75,10 +75,10 @@ TEST(PacerunApp, HelpListsEveryFlag) {
 
 TEST(PacerunApp, BadCommandLinesStopBeforeTouchingTheDataFolder) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--frames", "-3"}, {"--frames", "0"},  {"--frames", "many"}, {"--seconds", "-1"},
-        {"--dt", "0"},      {"--dt", "5"},      {"--set-level", "0"}, {"--set-level", "x"},
-        {"--seed", "abc"},  {"--no-such-flag"}, {"--frames"},
-        {"--seconds", "nan"}, {"--seconds", "inf"}, {"--dt", "nan"}, {"--seed", "-1"},
+        {"--frames", "-3"},   {"--frames", "0"},  {"--frames", "many"}, {"--seconds", "-1"},
+        {"--dt", "0"},        {"--dt", "5"},      {"--set-level", "0"}, {"--set-level", "x"},
+        {"--seed", "abc"},    {"--no-such-flag"}, {"--frames"},         {"--seconds", "nan"},
+        {"--seconds", "inf"}, {"--dt", "nan"},    {"--seed", "-1"},
     };
     for (const auto& bad : cases) {
         TempDir scratch;

@@ -19,7 +19,7 @@ struct RunResult {
 // (which must exist), so it never waits for us to read. A process still running when the object
 // goes is killed.
 class PacerunProcess {
-  public:
+public:
     PacerunProcess(const std::vector<std::string>& args, const std::filesystem::path& scratch);
     ~PacerunProcess();
     PacerunProcess(const PacerunProcess&) = delete;
@@ -32,7 +32,7 @@ class PacerunProcess {
     // Waits for it to end and returns what it printed.
     RunResult wait();
 
-  private:
+private:
     bool reap(bool block);
 
     pid_t pid_ = -1;

@@ -11,7 +11,7 @@
 namespace pacerun_test {
 
 class TempDir {
-  public:
+public:
     // The directory is named `prefix` plus a unique suffix; path() is empty when none could be
     // made.
     explicit TempDir(std::string_view prefix = "pacerun-test") {
@@ -29,7 +29,7 @@ class TempDir {
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
-  private:
+private:
     std::filesystem::path path_;
 };
 

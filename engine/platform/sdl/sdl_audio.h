@@ -12,7 +12,7 @@
 namespace engine::platform {
 
 class SdlAudioDevice final : public audio::AudioDevice {
-  public:
+public:
     explicit SdlAudioDevice(bool headless, int sampleRate = 48000, int bufferFrames = 1024);
     ~SdlAudioDevice() override;
     SdlAudioDevice(const SdlAudioDevice&) = delete;
@@ -22,7 +22,7 @@ class SdlAudioDevice final : public audio::AudioDevice {
     bool start(audio::Mixer& mixer) override;
     void setPaused(bool paused) override;
 
-  private:
+private:
     bool headless_;
     int sampleRate_;
     int bufferFrames_;

@@ -22,7 +22,7 @@ class InputSystem;
 namespace engine::platform {
 
 class SdlEvents : public engine::System {
-  public:
+public:
     // `window` gives the pixel size for positions (SdlWindow::handle()); without one the input
     // system's screen size is used and window coordinates are taken as pixels.
     explicit SdlEvents(SDL_Window* window = nullptr);
@@ -36,7 +36,7 @@ class SdlEvents : public engine::System {
     // Translates one event (the pump calls this; tests hand in made-up events).
     void handle(World& world, const SDL_Event& event);
 
-  private:
+private:
     // Drawable pixels per window coordinate (above 1 on high-density screens).
     Vec2 pixelScale(const input::InputSystem& input) const;
     int fingerIndex(std::int64_t sdlFinger, bool create);

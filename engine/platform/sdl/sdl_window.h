@@ -27,7 +27,7 @@ struct WindowOptions {
 };
 
 class SdlWindow {
-  public:
+public:
     // Opens the window and makes its context current; null (with an error logged) on failure.
     // In Auto mode a display that cannot be used falls back to offscreen, with a warning.
     static std::unique_ptr<SdlWindow> open(const WindowOptions& options);
@@ -45,7 +45,7 @@ class SdlWindow {
     render::RenderSurface surface();
     SDL_Window* handle() const { return window_; }
 
-  private:
+private:
     SdlWindow() = default;
     static std::unique_ptr<SdlWindow> openOn(const WindowOptions& options, bool offscreen);
     SDL_Window* window_ = nullptr;

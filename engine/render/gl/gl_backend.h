@@ -9,7 +9,7 @@
 namespace engine::render::gl {
 
 class GlBackend final : public RenderBackend {
-  public:
+public:
     // Compiles the shaders in the current context; null (with an error logged) when that fails.
     static std::unique_ptr<GlBackend> create();
     ~GlBackend() override;
@@ -20,7 +20,7 @@ class GlBackend final : public RenderBackend {
 
     struct State;
 
-  private:
+private:
     explicit GlBackend(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
 };

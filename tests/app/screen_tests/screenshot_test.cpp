@@ -75,7 +75,7 @@ int whitePixels(const Image& image, const Region& region) {
 }
 
 class GameScreenshot : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         engine::log::setStderrEnabled(false);
         game::UIInputRegistry::ClaimedPointers.clear();

@@ -7,7 +7,7 @@ namespace engine::audio::testing {
 
 // The listener volume is global: every test starts and ends at full volume.
 class ListenerVolumeReset : public ::testing::Test {
-  protected:
+protected:
     ListenerVolumeReset() { AudioSystem::setListenerVolume(1); }
     ~ListenerVolumeReset() override { AudioSystem::setListenerVolume(1); }
 };

@@ -5,7 +5,7 @@ namespace engine::audio::testing {
 namespace {
 
 class AudioWorld : public ListenerVolumeReset {
-  protected:
+protected:
     AudioWorld() : audio(world.addSystem<AudioSystem>()) {}
     GameObject& addCamera(Vec3 position) {
         GameObject& camera = world.createObject("Main Camera");

@@ -40,7 +40,8 @@ protected:
                            (target.transform().position() + heading * follow->shoulderOffset));
     }
     GameObject& addWall(Vec3 position, Vec3 size) {
-        return pacerun_test::addBox(world, "Wall", position, size, 0, target.transform().rotation());
+        return pacerun_test::addBox(world, "Wall", position, size, 0,
+                                    target.transform().rotation());
     }
 
     World world;

@@ -46,7 +46,8 @@ Recorder& addRecorder(GameObject& o, std::string label) {
 }
 
 TEST_F(Lifecycle, EveryWakeOfASceneComesBeforeAnyFirstFrame) {
-    world.setBuildList({{"a", [](World& w) {
+    world.setBuildList({{"a",
+                         [](World& w) {
                              addRecorder(w.createObject("one"), "A");
                              addRecorder(w.createObject("two"), "B");
                          }},
@@ -60,10 +61,10 @@ TEST_F(Lifecycle, EveryWakeOfASceneComesBeforeAnyFirstFrame) {
     world.loadScene(1);  // carried out at the end of this frame
     world.step(0.016f);
     world.step(0.016f);
-    std::vector<std::string> expected{"A.Update", "B.Update", "A.LateUpdate", "B.LateUpdate",
-                                      "A.OnDisable", "A.OnDestroy", "B.OnDisable", "B.OnDestroy",
-                                      "C.Awake", "C.OnEnable", "D.Awake", "D.OnEnable",
-                                      "C.Start", "D.Start", "C.Update", "D.Update",
+    std::vector<std::string> expected{"A.Update",     "B.Update",    "A.LateUpdate", "B.LateUpdate",
+                                      "A.OnDisable",  "A.OnDestroy", "B.OnDisable",  "B.OnDestroy",
+                                      "C.Awake",      "C.OnEnable",  "D.Awake",      "D.OnEnable",
+                                      "C.Start",      "D.Start",     "C.Update",     "D.Update",
                                       "C.LateUpdate", "D.LateUpdate"};
     EXPECT_EQ(events, expected);
 }
@@ -77,15 +78,16 @@ TEST_F(Lifecycle, ComponentAddedAtRunTimeWakesInsideTheAddCall) {
 
 TEST_F(Lifecycle, StartRunsOnlyWhileEnabledAndDisablingStopsUpdates) {
     world.loadSceneNow({"s", [](World& w) {
-        auto& r = addRecorder(w.createObject("o"), "R");
-        r.setEnabled(false);
-    }});
+                            auto& r = addRecorder(w.createObject("o"), "R");
+                            r.setEnabled(false);
+                        }});
     world.step(0.016f);
     EXPECT_EQ(events, (std::vector<std::string>{"R.Awake"}));
     auto* r = world.find("o")->getComponent<Recorder>();
     r->setEnabled(true);
     world.step(0.016f);
-    EXPECT_EQ(events, (std::vector<std::string>{"R.Awake", "R.OnEnable", "R.Start", "R.Update", "R.LateUpdate"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"R.Awake", "R.OnEnable", "R.Start", "R.Update",
+                                                "R.LateUpdate"}));
 }
 
 TEST_F(Lifecycle, DestroyedHandlesReadAbsentAtOnce) {
@@ -106,7 +108,8 @@ TEST_F(Lifecycle, DestroyedHandlesReadAbsentAtOnce) {
 }
 
 TEST_F(Lifecycle, SurvivorKeepsItsStateAcrossLoadsAndOthersAreDestroyed) {
-    world.setBuildList({{"a", [](World& w) {
+    world.setBuildList({{"a",
+                         [](World& w) {
                              auto& keeper = w.createObject("keeper");
                              keeper.addComponent<Counter>();
                              w.dontDestroyOnLoad(keeper);
@@ -128,11 +131,11 @@ TEST_F(Lifecycle, SurvivorKeepsItsStateAcrossLoadsAndOthersAreDestroyed) {
 
 TEST_F(Lifecycle, DeactivationStopsCallbacksAndLookupsHonourTheInactiveSwitch) {
     world.loadSceneNow({"s", [](World& w) {
-        auto& parent = w.createObject("parent");
-        auto& child = w.createObject("child");
-        child.transform().setParent(&parent.transform());
-        child.addComponent<Counter>();
-    }});
+                            auto& parent = w.createObject("parent");
+                            auto& child = w.createObject("child");
+                            child.transform().setParent(&parent.transform());
+                            child.addComponent<Counter>();
+                        }});
     GameObject* parent = world.find("parent");
     parent->setActive(false);
     EXPECT_EQ(parent->getComponentInChildren<Counter>(), nullptr);
@@ -149,9 +152,9 @@ TEST_F(Lifecycle, AThrowingCallbackIsLoggedAndTheFrameGoesOn) {
         void Update() override { throw std::runtime_error("boom"); }
     };
     world.loadSceneNow({"s", [](World& w) {
-        w.createObject("t").addComponent<Thrower>();
-        addRecorder(w.createObject("r"), "R");
-    }});
+                            w.createObject("t").addComponent<Thrower>();
+                            addRecorder(w.createObject("r"), "R");
+                        }});
     engine::LogCapture log;
     world.step(0.016f);
     EXPECT_EQ(log.count(engine::LogLevel::Error, "Thrower.Update failed: boom"), 1);

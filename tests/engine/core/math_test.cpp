@@ -15,7 +15,8 @@ TEST(Math, EulerConventions) {
     EXPECT_NEAR(f0.z, 1, 1e-6);
     EXPECT_NEAR(f90.x, 1, 1e-6);
     EXPECT_LT(down.y, -0.49f);
-    for (float yaw : {0.0f, 45.0f, 179.0f, 270.0f, 359.5f}) EXPECT_NEAR(eulerYaw(fromEuler(0, yaw, 0)), yaw, 1e-3);
+    for (float yaw : {0.0f, 45.0f, 179.0f, 270.0f, 359.5f})
+        EXPECT_NEAR(eulerYaw(fromEuler(0, yaw, 0)), yaw, 1e-3);
     EXPECT_NEAR(eulerYaw(fromEuler(0, -90, 0)), 270.0f, 1e-3);
     Vec3 e = toEuler(fromEuler(20, 130, 10));
     EXPECT_NEAR(e.x, 20, 1e-3);

@@ -124,7 +124,8 @@ TEST_F(Routines, DelayedCallByNameFiresAfterItsScaledDelay) {
 
     engine::LogCapture log;
     runner->invoke("Missing", 0.1f);
-    EXPECT_EQ(log.count(engine::LogLevel::Error, "Invoke: Runner has no operation named Missing"), 1);
+    EXPECT_EQ(log.count(engine::LogLevel::Error, "Invoke: Runner has no operation named Missing"),
+              1);
 }
 
 TEST_F(Routines, DelayedCallOfADestroyedComponentNeverFires) {

@@ -23,7 +23,7 @@ inline std::ostream& operator<<(std::ostream& out, const Delivered& d) {
 }
 
 class ActionRecorder : public Component, public ActionReceiver {
-  public:
+public:
     void onInputAction(std::string_view action, const InputValue& value) override {
         received.push_back({std::string(action), value});
     }
@@ -32,7 +32,7 @@ class ActionRecorder : public Component, public ActionReceiver {
 
 // Reads the pointer events in the input phase, where the UI event system reads them.
 class PointerProbe : public System {
-  public:
+public:
     void inputPhase(World&) override {
         for (const PointerEvent& e : input->pointerEvents()) seen.push_back(e);
     }

@@ -35,7 +35,7 @@ constexpr Color kBackground{0, 0, 0.5f, 1};
 
 // One offscreen GL surface for the whole suite: the context lives as long as the process.
 class GlRender : public ::testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite() {
         window = platform::SdlWindow::open(
             {kWidth, kHeight, "render test", platform::WindowMode::Offscreen, false});

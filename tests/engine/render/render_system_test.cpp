@@ -25,7 +25,7 @@ std::filesystem::path outputDir() {
 using namespace engine::render;
 
 class RenderScene : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         world.loadSceneNow({"render", [](World&) {}});
         cameraObject = &world.createObject("Main Camera");

@@ -15,7 +15,7 @@ using namespace engine;
 using namespace engine::render;
 
 class UiDrawing : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         enableUiDrawing(renderer);
         world.loadSceneNow({"ui", [](World&) {}});

@@ -36,7 +36,7 @@ struct Probe : engine::Component,
 };
 
 class EventSystemTest : public ::testing::Test {
-  protected:
+protected:
     Probe& probe(GameObject& o, std::string label) {
         return o.addConfiguredComponent<Probe>([&](Probe& p) {
             p.label = std::move(label);

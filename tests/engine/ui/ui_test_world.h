@@ -17,7 +17,7 @@ using engine::GameObject;
 using engine::Vec2;
 
 class UiTestWorld {
-  public:
+public:
     explicit UiTestWorld(Vec2 screen = {1920, 1080})
         : events(world.addSystem<engine::ui::EventSystem>()),
           input(world.addSystem<engine::input::InputSystem>()) {

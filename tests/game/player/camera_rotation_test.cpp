@@ -49,7 +49,8 @@ TEST_F(CameraRotation, MouseLookIsPerFrameAndOtherSchemesAreTimesFrameTime) {
         const char* scheme;
         float expectedYawPerFrame;
     };
-    for (Case c : {Case{"KeyboardMouse", 2.0f}, Case{"Gamepad", 2.0f * kFrame}, Case{"Touch", 2.0f * kFrame}}) {
+    for (Case c : {Case{"KeyboardMouse", 2.0f}, Case{"Gamepad", 2.0f * kFrame},
+                   Case{"Touch", 2.0f * kFrame}}) {
         SCOPED_TRACE(c.scheme);
         useScheme(c.scheme);
         motor->SetCameraYawPitch(0, 0, true);

@@ -25,25 +25,28 @@ protected:
 
     void SetUp() override {
         world.addSystem<engine::input::InputSystem>();
-        world.addSystem<engine::physics::PhysicsWorld>().ignoreLayerCollision(engine::physics::Layers::Player,
-                                                                              engine::physics::Layers::Ragdoll);
-        world.loadSceneNow({"motor", [this](engine::World& w) {
-            addBox(w, "Ground", {0, -0.5f, 0}, {60, 1, 60});
-            addBox(w, "Ledge", {0, 1.0f, 20}, {4, 2, 4});
-            auto& manager = w.createObject("GameManager").addComponent<game::GameManager>();
-            manager.levels = std::vector<std::optional<game::LevelData>>{game::LevelData{1, 100000, score, 6}};
-            auto& camera = w.createObject("MainCamera");
-            camera.setTag("MainCamera");
-            player = &content::buildCharacter(w, {{0, 0, 0}, 0, /*skeleton=*/false});
-            animator = &player->addComponent<engine::anim::Animator>();
-        }});
+        world.addSystem<engine::physics::PhysicsWorld>().ignoreLayerCollision(
+            engine::physics::Layers::Player, engine::physics::Layers::Ragdoll);
+        world.loadSceneNow(
+            {"motor", [this](engine::World& w) {
+                 addBox(w, "Ground", {0, -0.5f, 0}, {60, 1, 60});
+                 addBox(w, "Ledge", {0, 1.0f, 20}, {4, 2, 4});
+                 auto& manager = w.createObject("GameManager").addComponent<game::GameManager>();
+                 manager.levels = std::vector<std::optional<game::LevelData>>{
+                     game::LevelData{1, 100000, score, 6}};
+                 auto& camera = w.createObject("MainCamera");
+                 camera.setTag("MainCamera");
+                 player = &content::buildCharacter(w, {{0, 0, 0}, 0, /*skeleton=*/false});
+                 animator = &player->addComponent<engine::anim::Animator>();
+             }});
         motor = player->getComponent<Pacekit::ThirdPersonController>();
         inputs = player->getComponent<Pacekit::PacekitInputs>();
         controller = player->getComponent<engine::physics::CharacterController>();
         settle();
     }
 
-    static void addBox(engine::World& w, const char* name, engine::Vec3 position, engine::Vec3 size) {
+    static void addBox(engine::World& w, const char* name, engine::Vec3 position,
+                       engine::Vec3 size) {
         pacerun_test::addBox(w, name, position, size, engine::physics::Layers::Ground);
     }
 

@@ -122,7 +122,8 @@ TEST_F(Motor, AnalogMovementScalesTheTargetSpeedByTheStickLength) {
         frames(120);
         const engine::Vec3 v = controller->velocity();
         const float horizontal = std::hypot(v.x, v.z);
-        EXPECT_NEAR(horizontal, analog ? motor->MoveSpeed * 0.5f : motor->MoveSpeed, 0.15f) << analog;
+        EXPECT_NEAR(horizontal, analog ? motor->MoveSpeed * 0.5f : motor->MoveSpeed, 0.15f)
+            << analog;
         EXPECT_GT(v.x, 0.0f);  // to the right of a camera that looks along +z
         inputs->MoveInput({0, 0});
         frames(120);

@@ -15,13 +15,15 @@ class InputState : public ::testing::Test {
 protected:
     void SetUp() override {
         input = &world.addSystem<engine::input::InputSystem>();
-        world.loadSceneNow({"inputs", [this](engine::World& w) {
-            auto& player = w.createObject("Player");
-            player.addComponent<engine::input::PlayerInput>();
-            state = &player.addComponent<Pacekit::PacekitInputs>();
-            forwarder = &w.createObject("Canvas").addComponent<Pacekit::UICanvasControllerInput>();
-            forwarder->pacekitInputs = state;
-        }});
+        world.loadSceneNow(
+            {"inputs", [this](engine::World& w) {
+                 auto& player = w.createObject("Player");
+                 player.addComponent<engine::input::PlayerInput>();
+                 state = &player.addComponent<Pacekit::PacekitInputs>();
+                 forwarder =
+                     &w.createObject("Canvas").addComponent<Pacekit::UICanvasControllerInput>();
+                 forwarder->pacekitInputs = state;
+             }});
         world.step(1.0f / 60);
     }
     engine::World world;

@@ -19,17 +19,18 @@ public:
     void SetUp() override { Build(); }
     // A fresh scene: the pusher and one free 1 kg crate on the "Props" layer, gravity off.
     void Build() {
-        world.loadSceneNow({"push", [this](engine::World& w) {
-            pusher = &w.createObject("Player").addComponent<Pacekit::BasicRigidBodyPush>();
-            pusher->canPush = true;
-            pusher->strength = 2;
-            pusher->pushLayers = Layers::mask({"Props"});
-            auto& crate = w.createObject("Crate");
-            crate.setLayer(Layers::Props);
-            crate.addComponent<engine::physics::BoxCollider>();
-            body = &crate.addComponent<engine::physics::Rigidbody>();
-            body->mass = 1;
-        }});
+        world.loadSceneNow(
+            {"push", [this](engine::World& w) {
+                 pusher = &w.createObject("Player").addComponent<Pacekit::BasicRigidBodyPush>();
+                 pusher->canPush = true;
+                 pusher->strength = 2;
+                 pusher->pushLayers = Layers::mask({"Props"});
+                 auto& crate = w.createObject("Crate");
+                 crate.setLayer(Layers::Props);
+                 crate.addComponent<engine::physics::BoxCollider>();
+                 body = &crate.addComponent<engine::physics::Rigidbody>();
+                 body->mass = 1;
+             }});
         world.step(0.02f);
     }
     ControllerColliderHit hitMoving(Vec3 direction) {
@@ -64,7 +65,9 @@ TEST_F(RigidBodyPush, LeavesBodiesAloneWhenTheRulesSaySo) {
     const Case cases[] = {
         {"switched off", [](RigidBodyPush& t) { t.pusher->canPush = false; }, {1, 0, 0}},
         {"kinematic", [](RigidBodyPush& t) { t.body->setKinematic(true); }, {1, 0, 0}},
-        {"off the push layers", [](RigidBodyPush& t) { t.body->gameObject().setLayer(Layers::Default); }, {1, 0, 0}},
+        {"off the push layers",
+         [](RigidBodyPush& t) { t.body->gameObject().setLayer(Layers::Default); },
+         {1, 0, 0}},
         {"moving steeply down", [](RigidBodyPush&) {}, {0.3f, -0.9f, 0.3f}},
     };
     for (const Case& c : cases) {

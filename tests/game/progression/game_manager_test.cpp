@@ -27,7 +27,7 @@ struct Saved {
 
 // Builds a game scene: the manager, a start point and the player (knock-out component and motor).
 class GameManagerTest : public ::testing::Test {
-  protected:
+protected:
     void Load(std::vector<std::optional<LevelData>> levels, Saved saved = {}, bool withMotor = true,
               std::shared_ptr<const game::LevelDatabase> database = nullptr) {
         if (saved.level) world->store().setInt(GameManager::CurrentLevelPrefKey, *saved.level);

@@ -22,7 +22,7 @@ struct AppStateRecorder : Component {
 
 // Hands made-up SDL events to the pump's translation and watches the input system.
 class SdlEventsTest : public ::testing::Test {
-  protected:
+protected:
     SdlEventsTest()
         : events(world.addSystem<SdlEvents>()), input(world.addSystem<input::InputSystem>()) {
         input.setScreenSize({1000, 500});
