@@ -1,6 +1,7 @@
-// One frame of the game scene as the executable runs it headless: the course, the character with
-// its motor, animator, capsule rig and knock-out component, the follow camera and the progress
-// manager, over the UI event, input, physics, audio and (null) render systems. The character
+// One frame of the game scene's simulation: the course, the character with its motor, animator,
+// capsule rig and knock-out component, the follow camera and the progress manager, over the UI
+// event, input, physics, audio and (null) render systems. The executable's own set-up (screen
+// size, ground probe, UI drawing) is measured by game_render_bench's null-renderer case. The character
 // walks forward with the gamepad stick held up through the whole run, earning points five times
 // a second. The course is walled, so the scene is built afresh (untimed) every few seconds of
 // game time to keep the character walking instead of pressing into a wall.
