@@ -161,14 +161,15 @@ std::optional<ScriptedAction> readAction(const JsonObject& entry, const std::str
         const PointerPhase phase = type == "touchDown"   ? PointerPhase::Down
                                    : type == "touchMove" ? PointerPhase::Move
                                                          : PointerPhase::Up;
-        auto finger = required<std::int32_t>(entry, "finger");
-        if (finger && !(*finger >= 0 && *finger <= 1000)) {
-            entry.error("finger", "must be from 0 to 1000, got " + std::to_string(*finger));
-            finger.reset();
-        }
+        // value_or rather than a reset optional: GCC's -O2 flow analysis misreads the latter.
+        const std::optional<std::int32_t> finger = required<std::int32_t>(entry, "finger");
+        const int fingerId = finger.value_or(-1);
+        const bool fingerValid = fingerId >= 0 && fingerId <= 1000;
+        if (finger && !fingerValid)
+            entry.error("finger", "must be from 0 to 1000, got " + std::to_string(fingerId));
         const auto position = readPoint(entry, "x", "y");
-        if (!finger || !position) return std::nullopt;
-        return ScriptedTouch{*finger, phase, *position};
+        if (!fingerValid || !position) return std::nullopt;
+        return ScriptedTouch{fingerId, phase, *position};
     }
     if (type == "mouseMove") {
         const auto position = readPoint(entry, "x", "y");
