@@ -138,16 +138,19 @@ std::optional<Vec2> readPoint(const JsonObject& entry, std::string_view xField,
 
 std::optional<ScriptedAction> readAction(const JsonObject& entry, const std::string& type) {
     if (type == "keyDown" || type == "keyUp") {
+        entry.allowOnly({"time", "frame", "type", "key"});
         const auto key = named<Key>(entry, "key", keyFromName, "key");
         if (!key) return std::nullopt;
         return ScriptedKey{*key, type == "keyDown"};
     }
     if (type == "buttonDown" || type == "buttonUp") {
+        entry.allowOnly({"time", "frame", "type", "button"});
         const auto button = named<GamepadButton>(entry, "button", buttonFromName, "gamepad button");
         if (!button) return std::nullopt;
         return ScriptedButton{*button, type == "buttonDown"};
     }
     if (type == "axis") {
+        entry.allowOnly({"time", "frame", "type", "axis", "value"});
         const auto axis = named<GamepadAxis>(entry, "axis", axisFromName, "axis");
         auto value = required<float>(entry, "value");
         if (value && !(*value >= -1 && *value <= 1)) {
@@ -158,6 +161,7 @@ std::optional<ScriptedAction> readAction(const JsonObject& entry, const std::str
         return ScriptedAxis{*axis, *value};
     }
     if (type == "touchDown" || type == "touchMove" || type == "touchUp") {
+        entry.allowOnly({"time", "frame", "type", "finger", "x", "y"});
         const PointerPhase phase = type == "touchDown"   ? PointerPhase::Down
                                    : type == "touchMove" ? PointerPhase::Move
                                                          : PointerPhase::Up;
@@ -172,6 +176,7 @@ std::optional<ScriptedAction> readAction(const JsonObject& entry, const std::str
         return ScriptedTouch{fingerId, phase, *position};
     }
     if (type == "mouseMove") {
+        entry.allowOnly({"time", "frame", "type", "x", "y", "dx", "dy"});
         const auto position = readPoint(entry, "x", "y");
         // Without dx and dy the move is the one from the previous mouse position.
         std::optional<Vec2> delta;
@@ -183,6 +188,7 @@ std::optional<ScriptedAction> readAction(const JsonObject& entry, const std::str
         return ScriptedMouseMove{*position, delta};
     }
     // mouseDown, mouseUp
+    entry.allowOnly({"time", "frame", "type", "button", "x", "y"});
     std::optional<int> pointerId = kMouseLeftPointerId;
     if (entry.has("button"))
         pointerId = named<int>(entry, "button", mousePointerFromName, "mouse button");

@@ -188,6 +188,9 @@ TEST(InputScript, BadJsonIsRejectedNamingTheEntryAndField) {
         {R"([{"time": 0, "type": "mouseMove", "x": 1e39, "y": 0}])",
          "s.json: events[0]: field \"x\": value 1e+39 does not fit a 32-bit float"},
         {deep.c_str(), "s.json: malformed JSON: nested deeper than 64 levels"},
+        // A misspelt field would otherwise drop its value without a word.
+        {R"([{"time": 0, "type": "mouseMove", "x": 1, "y": 2, "dX": 3}])",
+         "s.json: events[0]: unknown field \"dX\" (known fields: time, frame, type, x, y, dx, dy)"},
     };
     for (const Case& c : cases) {
         LogCapture log;
@@ -202,6 +205,7 @@ TEST(InputScript, RepeatedKeysAreRefusedWhereverTheyAre) {
     struct Case {
         const char* json;
         const char* error;
+        const char* closing = "s.json: input script not loaded (1 error)";
     };
     const Case cases[] = {
         {R"({"events": [{"time": 0, "type": "keyDown", "key": "W", "key": "S"}]})",
@@ -211,18 +215,20 @@ TEST(InputScript, RepeatedKeysAreRefusedWhereverTheyAre) {
          "s.json: events[1]: field \"frame\" appears more than once"},
         {R"({"events": [], "events": [{"time": 0, "type": "keyDown", "key": "W"}]})",
          "s.json: field \"events\" appears more than once"},
-        // In an object no event reads, in either form of the file.
+        // In an object no event reads, in either form of the file (the unknown "note" field is
+        // a second error).
         {R"([{"time": 0, "type": "keyUp", "key": "W", "note": {"a": 1, "a": 2}}])",
-         "s.json: events[0].note: field \"a\" appears more than once"},
+         "s.json: events[0].note: field \"a\" appears more than once",
+         "s.json: input script not loaded (2 errors)"},
         {R"({"events": [{"time": 0, "type": "keyUp", "key": "W", "note": {"a": 1, "a": 2}}]})",
-         "s.json: events[0].note: field \"a\" appears more than once"},
+         "s.json: events[0].note: field \"a\" appears more than once",
+         "s.json: input script not loaded (2 errors)"},
     };
     for (const Case& c : cases) {
         LogCapture log;
         EXPECT_FALSE(InputScript::fromJson(c.json, "s.json")) << c.json;
         EXPECT_EQ(log.count(LogLevel::Error, c.error), 1) << c.json;
-        EXPECT_EQ(log.count(LogLevel::Error, "s.json: input script not loaded (1 error)"), 1)
-            << c.json;
+        EXPECT_EQ(log.count(LogLevel::Error, c.closing), 1) << c.json;
     }
 }
 
