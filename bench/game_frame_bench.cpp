@@ -1,9 +1,8 @@
-// One frame of the game scene's simulation: the course, the character with its motor, animator,
-// capsule rig and knock-out component, the follow camera and the progress manager, over the UI
-// event, input, physics, audio and (null) render systems. The executable's own set-up (screen
-// size, ground probe, UI drawing) is measured by game_render_bench's null-renderer case. The character
-// walks forward with the gamepad stick held up through the whole run, earning points five times
-// a second. The course is walled, so the scene is built afresh (untimed) every few seconds of
+// One frame of the game scene as the executable runs it headless: the course, the character with
+// its motor, animator, capsule rig and knock-out component, the follow camera, the HUD and the
+// progress manager, over the UI event, input, physics, audio and (null) render systems. The
+// character walks forward with the gamepad stick held up through the whole run, earning points five
+// times a second. The course is walled, so the scene is built afresh (untimed) every few seconds of
 // game time to keep the character walking instead of pressing into a wall.
 //
 // In-memory store: the frame's own cost. SQLite store: with the awards' commits, as on a device.
@@ -13,15 +12,12 @@
 #include <memory>
 #include <string>
 
-#include "content/game_scene.h"
-#include "engine/audio/audio_system.h"
+#include "app/display.h"
+#include "app/session.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
-#include "engine/physics/physics_world.h"
-#include "engine/render/render_system.h"
 #include "engine/store/sqlite_store.h"
-#include "engine/ui/event_system.h"
 #include "game/player/third_person_controller.h"
 #include "tests/support/temp_dir.h"
 
@@ -30,17 +26,16 @@ namespace {
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 constexpr long kFramesPerWalk = 240;  // 4 s: the start is about 30 m from the north wall
 
-// The systems in the executable's order (without the autoplay driver), then the game scene.
+// The executable's own headless set-up (systems in its order, without the autoplay driver),
+// then the game scene.
 std::unique_ptr<engine::World> buildGameWorld(const std::filesystem::path* storeFolder) {
-    auto world = std::make_unique<engine::World>(1);
+    app::RunOptions options;
+    options.headless = true;
+    options.contentDir = PACERUN_CONTENT_DIR;
+    app::Display headless;
+    auto world = std::make_unique<engine::World>(options.seed);
     if (storeFolder) world->setStore(engine::SqliteStore::open(*storeFolder));
-    world->addSystem<engine::ui::EventSystem>();
-    world->addSystem<engine::input::InputSystem>();
-    world->addSystem<engine::physics::PhysicsWorld>();
-    world->addSystem<engine::audio::AudioSystem>();
-    world->addSystem<engine::render::RenderSystem>();
-    world->setBuildList({content::gameScene(PACERUN_CONTENT_DIR)});
-    world->loadSceneNow(0);
+    app::prepareWorld(*world, options, headless);
     world->step(kFrameSeconds);  // Start, first contacts
     return world;
 }

@@ -16,6 +16,8 @@ namespace content {
 
 namespace physics = engine::physics;
 
+namespace {
+
 std::shared_ptr<const game::LevelDatabase> loadLevelCatalogue(
     const std::filesystem::path& contentDir) {
     auto database = game::LevelDatabase::LoadFromFile(contentDir / "levels.json");
@@ -27,8 +29,6 @@ CourseLayout loadCourseLayout(const std::filesystem::path& contentDir) {
     auto layout = loadCourse(contentDir / "course.json");
     return layout ? std::move(*layout) : CourseLayout{};
 }
-
-namespace {
 
 void buildCameraRig(engine::World& world, engine::GameObject& cameraTarget) {
     auto& camera = world.createObject("MainCamera");

@@ -9,19 +9,11 @@
 
 namespace content {
 
-// Loads content/levels.json; nullptr (with the loader's errors logged) when it cannot be used.
-std::shared_ptr<const game::LevelDatabase> loadLevelCatalogue(
-    const std::filesystem::path& contentDir);
-
-// The course of content/course.json; an empty layout (after the loader's errors) when it cannot
-// be used, so the game still starts.
-CourseLayout loadCourseLayout(const std::filesystem::path& contentDir);
-
 // The designer data a game scene is built from, read once per run: every load of the scene
-// reuses it.
+// reuses it. A file that cannot be used is reported by its loader and the game still starts.
 struct GameContent {
-    std::shared_ptr<const game::LevelDatabase> levels;  // null when the catalogue cannot be used
-    std::shared_ptr<const CourseLayout> course;
+    std::shared_ptr<const game::LevelDatabase> levels;  // content/levels.json; null when unusable
+    std::shared_ptr<const CourseLayout> course;         // content/course.json; empty when unusable
 };
 GameContent loadGameContent(const std::filesystem::path& contentDir);
 

@@ -13,7 +13,6 @@ struct Slot {
 struct SlotMap {
     std::vector<Slot> slots{Slot{}};  // slot 0 is the null handle
     std::vector<std::uint32_t> freeList;
-    std::size_t live = 0;
 };
 
 SlotMap& slotMap() {
@@ -34,7 +33,6 @@ ObjectId ObjectRegistry::add(Object* object) {
         map.slots.push_back({});
     }
     map.slots[index].object = object;
-    ++map.live;
     return {index, map.slots[index].generation};
 }
 
@@ -46,7 +44,6 @@ void ObjectRegistry::remove(ObjectId id) {
     slot.object = nullptr;
     ++slot.generation;
     map.freeList.push_back(id.index);
-    --map.live;
 }
 
 Object* ObjectRegistry::find(ObjectId id) {
@@ -54,10 +51,6 @@ Object* ObjectRegistry::find(ObjectId id) {
     if (!id || id.index >= map.slots.size()) return nullptr;
     const Slot& slot = map.slots[id.index];
     return slot.generation == id.generation ? slot.object : nullptr;
-}
-
-std::size_t ObjectRegistry::liveCount() {
-    return slotMap().live;
 }
 
 }  // namespace engine

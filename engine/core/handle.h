@@ -25,7 +25,6 @@ public:
     static ObjectId add(Object* object);
     static void remove(ObjectId id);
     static Object* find(ObjectId id);
-    static std::size_t liveCount();
 };
 
 // Base of everything a Ref can point at. Not copyable: objects have identity.

@@ -197,11 +197,6 @@ GameObject* World::find(std::string_view name) const {
     return nullptr;
 }
 
-std::size_t World::objectCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(objects_.begin(), objects_.end(), [](const auto& o) { return o->alive(); }));
-}
-
 // ---------------------------------------------------------------- scenes
 
 void World::loadScene(int buildIndex) {
@@ -286,20 +281,20 @@ void World::runPhase(void (Component::*phase)()) {
 }
 
 void World::step(float realFrameSeconds) {
-    for (auto& s : systems_) s.system->platformEvents(*this);
+    for (auto& s : systems_) s->platformEvents(*this);
     time_.advance(realFrameSeconds);
     fixedAccumulator_ += time_.deltaTime;
     // A small tolerance keeps 0.02 s frames from dropping a step to rounding.
     while (fixedAccumulator_ >= Time::kFixedDeltaTime - 1e-6) {
         fixedAccumulator_ -= Time::kFixedDeltaTime;
-        for (auto& s : systems_) s.system->fixedStep(*this, Time::kFixedDeltaTime);
+        for (auto& s : systems_) s->fixedStep(*this, Time::kFixedDeltaTime);
     }
     runStarts();
-    for (auto& s : systems_) s.system->inputPhase(*this);
+    for (auto& s : systems_) s->inputPhase(*this);
     runPhase(&Component::Update);
     scheduler_.tick();
     runPhase(&Component::LateUpdate);
-    for (auto& s : systems_) s.system->render(*this);
+    for (auto& s : systems_) s->render(*this);
 
     carryOutDestructions();
     if (pendingLoad_ >= 0) {
@@ -308,7 +303,7 @@ void World::step(float realFrameSeconds) {
         loadSceneNow(index);
     }
     store_->endFrame();
-    for (auto& s : systems_) s.system->endFrame(*this);
+    for (auto& s : systems_) s->endFrame(*this);
 }
 
 void World::run(float seconds, float frameSeconds) {

@@ -20,7 +20,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -86,7 +85,6 @@ public:
     Component* findObjectOfTypeName(std::string_view typeName, bool includeInactive = false) const;
     GameObject* findWithTag(std::string_view tag) const;  // active objects only
     GameObject* find(std::string_view name) const;        // active objects only
-    std::size_t objectCount() const;                      // live objects
 
     // --- scenes
     void setBuildList(std::vector<SceneDef> scenes) { buildList_ = std::move(scenes); }
@@ -110,13 +108,13 @@ public:
     T& addSystem(Args&&... args) {
         auto system = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *system;
-        systems_.push_back({std::type_index(typeid(T)), std::move(system)});
+        systems_.push_back(std::move(system));
         return ref;
     }
     template <class T>
     T* system() const {
         for (const auto& s : systems_)
-            if (auto* t = dynamic_cast<T*>(s.system.get())) return t;
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
         return nullptr;
     }
 
@@ -148,16 +146,11 @@ private:
     template <class F>
     void forEachInSubtree(GameObject& root, F&& visit);
 
-    struct SystemEntry {
-        std::type_index type;
-        std::unique_ptr<System> system;
-    };
-
     Time time_;
     Random random_;
     Scheduler scheduler_;
     std::unique_ptr<KeyValueStore> store_;
-    std::vector<SystemEntry> systems_;
+    std::vector<std::unique_ptr<System>> systems_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> behaviours_;  // sorted by execution order, stable
     std::vector<Component*> pendingBehaviours_;

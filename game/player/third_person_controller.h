@@ -70,8 +70,6 @@ public:
     float VerticalVelocity() const { return _verticalVelocity; }
     float CameraTargetYaw() const { return _cameraTargetYaw; }
     float CameraTargetPitch() const { return _cameraTargetPitch; }
-    float AnimationBlend() const { return _animationBlend; }
-    float TargetRotation() const { return _targetRotation; }
     int JumpCount() const { return _jumpCount; }
 
     float DistanceWalked() const { return _distanceWalked; }
