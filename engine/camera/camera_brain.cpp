@@ -14,8 +14,9 @@ void CameraBrain::OnEnable() {
 
 FollowCamera* CameraBrain::chooseCamera() const {
     FollowCamera* best = nullptr;
-    for (FollowCamera* candidate : world().findObjectsOfType<FollowCamera>()) {
-        if (!candidate->isActiveAndEnabled()) continue;
+    for (const Ref<FollowCamera>& ref : FollowCamera::enabledCameras()) {
+        FollowCamera* candidate = ref.get();
+        if (&candidate->world() != &world() || !candidate->isActiveAndEnabled()) continue;
         if (!best || candidate->priority > best->priority ||
             (candidate->priority == best->priority &&
              candidate->activationSequence() > best->activationSequence()))

@@ -6,11 +6,24 @@
 namespace engine::camera {
 
 namespace {
-std::uint64_t lastActivation = 0;  // main thread only, like every component callback
+// Main thread only, like every component callback.
+std::uint64_t lastActivation = 0;
+std::vector<Ref<FollowCamera>> enabledList;
+}  // namespace
+
+const std::vector<Ref<FollowCamera>>& FollowCamera::enabledCameras() {
+    // Destroyed cameras read absent; drop them here rather than trusting every path to disable.
+    std::erase_if(enabledList, [](const Ref<FollowCamera>& camera) { return !camera; });
+    return enabledList;
 }
 
 void FollowCamera::OnEnable() {
     activationSequence_ = ++lastActivation;
+    enabledList.push_back(this);
+}
+
+void FollowCamera::OnDisable() {
+    std::erase(enabledList, Ref<FollowCamera>(this));
 }
 
 Quat FollowCamera::desiredRotation() const {
