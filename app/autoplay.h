@@ -13,8 +13,12 @@ class AutoplayDriver : public engine::System {
 public:
     AutoplayDriver(std::vector<engine::Vec2> route, std::vector<int> jumpAt);
 
-    // Added before the input system, so what it feeds counts for the same frame.
+    // Runs before the input system reads the devices, so what it feeds counts for the same frame.
     void platformEvents(engine::World& world) override;
+    engine::SystemSchedule schedule() const override {
+        return {static_cast<std::uint8_t>(engine::SystemPhase::PlatformEvents),
+                engine::systemOrder::kDrivers};
+    }
 
     int waypointsReached() const { return reached_; }
 

@@ -35,9 +35,9 @@ public:
     AudioSystem();  // starts on the null device
     ~AudioSystem() override;
 
-    // Global volume, 0..1, applied to everything.
-    static float listenerVolume() { return Mixer::listenerVolume(); }
-    static void setListenerVolume(float volume) { Mixer::setListenerVolume(volume); }
+    // This world's global volume, 0..1, applied to everything it plays.
+    float listenerVolume() const { return mixer_.listenerVolume(); }
+    void setListenerVolume(float volume) { mixer_.setListenerVolume(volume); }
 
     // Replaces the device; one that fails to start leaves the null device in place (logged).
     void setDevice(std::unique_ptr<AudioDevice> device);
@@ -60,6 +60,11 @@ public:
     Mixer& mixer() { return mixer_; }
 
     void platformEvents(World& world) override;
+    engine::SystemSchedule schedule() const override {
+        return {engine::SystemPhase::PlatformEvents | engine::SystemPhase::Render |
+                    engine::SystemPhase::EndFrame,
+                engine::systemOrder::kAudio};
+    }
     void render(World& world) override;
     void endFrame(World& world) override;
 

@@ -5,8 +5,6 @@
 
 namespace engine::audio {
 
-std::atomic<float> Mixer::listenerVolume_{1.0f};
-
 void Mixer::setListenerVolume(float volume) {
     if (std::isnan(volume)) return;
     listenerVolume_.store(std::clamp(volume, 0.0f, 1.0f));

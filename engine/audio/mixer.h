@@ -17,8 +17,8 @@ class Mixer {
 public:
     explicit Mixer(int outputSampleRate = 48000) : outputRate_(outputSampleRate) {}
 
-    static float listenerVolume() { return listenerVolume_.load(); }
-    static void setListenerVolume(float volume);  // clamped to 0..1; NaN is ignored
+    float listenerVolume() const { return listenerVolume_.load(); }
+    void setListenerVolume(float volume);  // clamped to 0..1; NaN is ignored
 
     void setOutputSampleRate(int rate);
     int outputSampleRate() const;
@@ -46,7 +46,7 @@ private:
     };
     void render(float* out, int frames, int channels);
 
-    static std::atomic<float> listenerVolume_;
+    std::atomic<float> listenerVolume_{1.0f};
     mutable std::mutex mutex_;
     int outputRate_;
     std::vector<Voice> voices_;

@@ -14,9 +14,7 @@ void CameraBrain::OnEnable() {
 
 FollowCamera* CameraBrain::chooseCamera() const {
     FollowCamera* best = nullptr;
-    for (const Ref<FollowCamera>& ref : FollowCamera::enabledCameras()) {
-        FollowCamera* candidate = ref.get();
-        if (&candidate->world() != &world() || !candidate->isActiveAndEnabled()) continue;
+    for (FollowCamera* candidate : world().enabledComponents<FollowCamera>()) {
         if (!best || candidate->priority > best->priority ||
             (candidate->priority == best->priority &&
              candidate->activationSequence() > best->activationSequence()))

@@ -6,24 +6,14 @@
 namespace engine::camera {
 
 namespace {
-// Main thread only, like every component callback.
-std::uint64_t lastActivation = 0;
-std::vector<Ref<FollowCamera>> enabledList;
+// Counts the activations of one world's follow cameras.
+struct ActivationCounter {
+    std::uint64_t last = 0;
+};
 }  // namespace
 
-const std::vector<Ref<FollowCamera>>& FollowCamera::enabledCameras() {
-    // Destroyed cameras read absent; drop them here rather than trusting every path to disable.
-    std::erase_if(enabledList, [](const Ref<FollowCamera>& camera) { return !camera; });
-    return enabledList;
-}
-
 void FollowCamera::OnEnable() {
-    activationSequence_ = ++lastActivation;
-    enabledList.push_back(this);
-}
-
-void FollowCamera::OnDisable() {
-    std::erase(enabledList, Ref<FollowCamera>(this));
+    activationSequence_ = ++world().state<ActivationCounter>().last;
 }
 
 Quat FollowCamera::desiredRotation() const {

@@ -47,12 +47,7 @@ public:
     // Order in which cameras became active; the brain prefers the latest among equal priorities.
     std::uint64_t activationSequence() const { return activationSequence_; }
 
-    // The follow cameras that are enabled on active objects, in every world: the brain picks from
-    // these each frame instead of searching the scene.
-    static const std::vector<Ref<FollowCamera>>& enabledCameras();
-
     void OnEnable() override;
-    void OnDisable() override;
 
 private:
     Vec3 shoulderPoint(const Vec3& targetPosition) const;

@@ -18,6 +18,7 @@ struct ObjectId {
 };
 
 class Object;
+class World;
 
 // Main-thread only, like everything that touches scene objects.
 class ObjectRegistry {
@@ -38,13 +39,19 @@ public:
     ObjectId id() const { return id_; }
     // False from the moment destruction was requested.
     bool alive() const { return ObjectRegistry::find(id_) == this; }
+    // Creation number within its world (1, 2, ...). Ids come from one process-wide slot map and
+    // are reused, so anything that orders objects (contacts, registries) orders by this instead:
+    // a world then runs the same in a test process as in a fresh one.
+    std::uint64_t serial() const { return serial_; }
 
 protected:
     // Makes every handle read absent; the memory stays until its owner frees it.
     void retire() { ObjectRegistry::remove(id_); }
 
 private:
+    friend class World;
     ObjectId id_;
+    std::uint64_t serial_ = 0;
 };
 
 template <class T>

@@ -1,6 +1,8 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <bit>
+#include <typeinfo>
 #include <exception>
 
 #include "engine/core/log.h"
@@ -11,7 +13,7 @@ World::World(std::uint64_t seed)
     : random_(seed), scheduler_(time_), store_(std::make_unique<KeyValueStore>()) {}
 
 World::~World() {
-    // Tear down in reverse creation order; callbacks still see a whole world.
+    // Tear down in creation order, roots first; callbacks still see a whole world.
     for (auto& o : objects_)
         if (o->alive()) destroy(*o);
     carryOutDestructions();
@@ -27,10 +29,14 @@ void World::setStore(std::unique_ptr<KeyValueStore> store) {
 
 GameObject& World::createObject(std::string name) {
     objects_.push_back(std::make_unique<GameObject>(*this, std::move(name), activeSceneId_));
-    return *objects_.back();
+    GameObject& object = *objects_.back();
+    object.serial_ = nextSerial_++;
+    object.transform().serial_ = nextSerial_++;
+    return object;
 }
 
 void World::componentAttached(Component& component) {
+    component.serial_ = nextSerial_++;
     pendingBehaviours_.push_back(&component);
     if (!loading_ && component.gameObject().activeInHierarchy()) wake(component);
 }
@@ -53,6 +59,7 @@ void World::wake(Component& c) {
     }
     if (c.alive() && c.enabled_ && !c.enableNotified_ && c.gameObject().activeInHierarchy()) {
         c.enableNotified_ = true;
+        registry_.add(c);
         safeCall(c, "OnEnable", [&] { c.OnEnable(); });
     }
 }
@@ -60,6 +67,7 @@ void World::wake(Component& c) {
 void World::sleep(Component& c) {
     if (!c.enableNotified_) return;
     c.enableNotified_ = false;
+    registry_.remove(c);
     safeCall(c, "OnDisable", [&] { c.OnDisable(); });
 }
 
@@ -116,7 +124,9 @@ void World::destroy(GameObject& object) {
     pendingObjectDestroys_.push_back(&object);
     forEachInSubtree(object, [&](GameObject& o) {
         o.destroyRequested_ = true;
+        untag(o);
         for (auto& c : o.components_) {
+            registry_.remove(*c);  // OnDisable comes at the end of the frame; the lists forget now
             scheduler_.stopOwnedBy(c->id());
             scheduler_.cancelInvoke(c->id(), {});
             c->retire();
@@ -131,6 +141,7 @@ void World::destroy(Component& component) {
         destroy(component.gameObject());
         return;
     }
+    registry_.remove(component);
     scheduler_.stopOwnedBy(component.id());
     scheduler_.cancelInvoke(component.id(), {});
     component.retire();
@@ -186,9 +197,28 @@ Component* World::findObjectOfTypeName(std::string_view typeName, bool includeIn
 }
 
 GameObject* World::findWithTag(std::string_view tag) const {
-    for (const auto& o : objects_)
-        if (o->alive() && o->compareTag(tag) && o->activeInHierarchy()) return o.get();
+    auto it = tagged_.find(std::string(tag));
+    if (it == tagged_.end()) return nullptr;
+    for (GameObject* o : it->second)
+        if (o->alive() && o->activeInHierarchy()) return o;
     return nullptr;
+}
+
+void World::tagChanged(GameObject& object, std::string_view oldTag) {
+    if (auto it = tagged_.find(std::string(oldTag)); it != tagged_.end()) std::erase(it->second, &object);
+    if (!object.alive() || object.tag() == "Untagged") return;
+    auto& list = tagged_[object.tag()];
+    auto at = std::lower_bound(list.begin(), list.end(), &object,
+                               [](const GameObject* a, const GameObject* b) { return a->serial() < b->serial(); });
+    list.insert(at, &object);
+}
+
+void World::untag(GameObject& object) {
+    if (auto it = tagged_.find(object.tag()); it != tagged_.end()) std::erase(it->second, &object);
+}
+
+void World::warnOnce(std::string_view key, const std::string& message) {
+    if (warned_.insert(std::string(key)).second) log::warning(message);
 }
 
 GameObject* World::find(std::string_view name) const {
@@ -280,21 +310,40 @@ void World::runPhase(void (Component::*phase)()) {
     }
 }
 
+void World::sortSystems() {
+    for (std::size_t bit = 0; bit < phaseSystems_.size(); ++bit) {
+        auto& list = phaseSystems_[bit];
+        list.clear();
+        for (const auto& s : systems_)
+            if (s->schedule().runsIn(static_cast<SystemPhase>(1u << bit))) list.push_back(s.get());
+        std::sort(list.begin(), list.end(), [](const System* a, const System* b) {
+            const int oa = a->schedule().order, ob = b->schedule().order;
+            if (oa != ob) return oa < ob;
+            return std::string_view(typeid(*a).name()) < std::string_view(typeid(*b).name());
+        });
+    }
+}
+
+void World::runSystems(SystemPhase phase, void (System::*hook)(World&)) {
+    const auto bit = static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(phase)));
+    for (System* s : phaseSystems_[bit]) (s->*hook)(*this);
+}
+
 void World::step(float realFrameSeconds) {
-    for (auto& s : systems_) s->platformEvents(*this);
+    runSystems(SystemPhase::PlatformEvents, &System::platformEvents);
     time_.advance(realFrameSeconds);
     fixedAccumulator_ += time_.deltaTime;
     // A small tolerance keeps 0.02 s frames from dropping a step to rounding.
     while (fixedAccumulator_ >= Time::kFixedDeltaTime - 1e-6) {
         fixedAccumulator_ -= Time::kFixedDeltaTime;
-        for (auto& s : systems_) s->fixedStep(*this, Time::kFixedDeltaTime);
+        for (System* s : phaseSystems_[1]) s->fixedStep(*this, Time::kFixedDeltaTime);
     }
     runStarts();
-    for (auto& s : systems_) s->inputPhase(*this);
+    runSystems(SystemPhase::Input, &System::inputPhase);
     runPhase(&Component::Update);
     scheduler_.tick();
     runPhase(&Component::LateUpdate);
-    for (auto& s : systems_) s->render(*this);
+    runSystems(SystemPhase::Render, &System::render);
 
     carryOutDestructions();
     if (pendingLoad_ >= 0) {
@@ -303,7 +352,7 @@ void World::step(float realFrameSeconds) {
         loadSceneNow(index);
     }
     store_->endFrame();
-    for (auto& s : systems_) s->endFrame(*this);
+    runSystems(SystemPhase::EndFrame, &System::endFrame);
 }
 
 void World::run(float seconds, float frameSeconds) {

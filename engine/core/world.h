@@ -1,31 +1,39 @@
 #pragma once
-// The world: scene objects, the scene build list, clocks, the scheduler, the store and the
-// engine systems, and the frame loop that drives them. One frame, in order:
+// The world: scene objects, the scene build list, clocks, the scheduler, the store, the engine
+// systems, the state that belongs to this world alone, and the frame loop that drives them.
+// One frame, in order:
 //
-//   1. platform events            (System::platformEvents)
+//   1. platform events            (systems of SystemPhase::PlatformEvents)
 //   2. time                       the real frame time, clamped to 1/3 s, times the time scale
-//   3. physics                    fixed steps of 0.02 s of scaled time (System::fixedStep);
+//   3. physics                    fixed steps of 0.02 s of scaled time (SystemPhase::FixedStep);
 //                                 contact callbacks are dispatched after each step
 //   4. Start                      of components that have not started yet
-//   5. UI events, input actions   (System::inputPhase, in the order the systems were added)
+//   5. UI events, input actions   (SystemPhase::Input)
 //   6. Update
 //   7. routines and delayed calls that are due
 //   8. LateUpdate                 in execution order
-//   9. render                     (System::render)
+//   9. render                     (SystemPhase::Render)
 //  10. end of frame               destructions, a requested scene load, the store's commit
-//                                 (then System::endFrame)
+//                                 (then SystemPhase::EndFrame)
 //
-// The loop is deterministic for a given sequence of frame times and random seed.
+// Within a phase, systems run in the order they declare (System::schedule()), not the order they
+// were added. The loop is deterministic for a given sequence of frame times and random seed.
+#include <array>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
+#include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/key_value_store.h"
 #include "engine/core/random.h"
 #include "engine/core/scheduler.h"
+#include "engine/core/system.h"
 #include "engine/core/time.h"
 
 namespace engine {
@@ -35,17 +43,6 @@ class World;
 struct SceneDef {
     std::string name;
     std::function<void(World&)> build;  // creates the scene's objects
-};
-
-// An engine service with hooks into the frame. Systems are stepped in the order they were added.
-class System {
-public:
-    virtual ~System() = default;
-    virtual void platformEvents(World&) {}
-    virtual void fixedStep(World&, float /*stepSeconds*/) {}
-    virtual void inputPhase(World&) {}
-    virtual void render(World&) {}
-    virtual void endFrame(World&) {}
 };
 
 class World {
@@ -83,8 +80,22 @@ public:
         return out;
     }
     Component* findObjectOfTypeName(std::string_view typeName, bool includeInactive = false) const;
-    GameObject* findWithTag(std::string_view tag) const;  // active objects only
+    GameObject* findWithTag(std::string_view tag) const;  // active objects only, from an index
     GameObject* find(std::string_view name) const;        // active objects only
+
+    // Components of type T (or derived) that are awake and enabled on active objects, in creation
+    // order, kept on enable, disable and destroy (see ComponentRegistry). The first call for a
+    // type collects them; later calls cost a lookup.
+    template <class T>
+    const std::vector<T*>& enabledComponents() {
+        if (const std::vector<T*>* list = registry_.find<T>()) return *list;
+        std::vector<T*>& list = registry_.create<T>();
+        for (const auto& o : objects_)
+            for (const auto& c : o->components_)
+                if (c->enableNotified_ && c->alive())
+                    if (T* t = dynamic_cast<T*>(c.get())) list.push_back(t);
+        return list;
+    }
 
     // --- scenes
     void setBuildList(std::vector<SceneDef> scenes) { buildList_ = std::move(scenes); }
@@ -104,11 +115,24 @@ public:
     KeyValueStore& store() { return *store_; }
     void setStore(std::unique_ptr<KeyValueStore> store);
 
+    // State that belongs to this world alone (pointer claims, say): one T per world, made on first
+    // use, destroyed after the world's objects. T must be default-constructible.
+    template <class T>
+    T& state() {
+        auto& slot = states_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
+    // Logs the warning the first time this world meets `key`; later calls do nothing.
+    void warnOnce(std::string_view key, const std::string& message);
+
+    // Adds a system; it runs in the phases and at the place it declares.
     template <class T, class... Args>
     T& addSystem(Args&&... args) {
         auto system = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *system;
         systems_.push_back(std::move(system));
+        sortSystems();
         return ref;
     }
     template <class T>
@@ -131,6 +155,7 @@ public:
     void componentAttached(Component& component);
     void activationChanged(GameObject& object, bool nowActive);
     void enabledChanged(Component& component);
+    void tagChanged(GameObject& object, std::string_view oldTag);
     // Calls a component callback, logging and swallowing anything it throws.
     void safeCall(Component& component, const char* what, const std::function<void()>& call);
 
@@ -143,6 +168,9 @@ private:
     void runPhase(void (Component::*phase)());
     void carryOutDestructions();
     void mergePendingBehaviours();
+    void sortSystems();
+    void runSystems(SystemPhase phase, void (System::*hook)(World&));
+    void untag(GameObject& object);
     template <class F>
     void forEachInSubtree(GameObject& root, F&& visit);
 
@@ -150,7 +178,13 @@ private:
     Random random_;
     Scheduler scheduler_;
     std::unique_ptr<KeyValueStore> store_;
-    std::vector<std::unique_ptr<System>> systems_;
+    std::vector<std::unique_ptr<System>> systems_;  // in the order they were added
+    std::array<std::vector<System*>, 5> phaseSystems_;  // per SystemPhase bit, sorted
+    ComponentRegistry registry_;
+    std::unordered_map<std::string, std::vector<GameObject*>> tagged_;  // by serial
+    std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
+    std::set<std::string, std::less<>> warned_;
+    std::uint64_t nextSerial_ = 1;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> behaviours_;  // sorted by execution order, stable
     std::vector<Component*> pendingBehaviours_;

@@ -248,7 +248,9 @@ void InputSystem::platformEvents(World& world) {
 }
 
 void InputSystem::inputPhase(World& world) {
-    for (PlayerInput* player : world.findObjectsOfType<PlayerInput>())
+    // A copy: delivering an action may switch player inputs on or off.
+    const std::vector<PlayerInput*> players = world.enabledComponents<PlayerInput>();
+    for (PlayerInput* player : players)
         if (player->alive() && player->isActiveAndEnabled())
             world.safeCall(*player, "processInput", [&] { player->processInput(*this); });
 }

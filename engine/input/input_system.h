@@ -3,10 +3,10 @@
 // events of the frame and the device used last. Platform code (and scripted input) feeds device
 // events through the functions below; they apply to the frame being prepared.
 //
-// In the frame: platformEvents plays the script's due entries (the platform system, added before
-// this one, has already pumped its events); inputPhase delivers the actions of every active
-// PlayerInput (the UI event system is added before this system, so pointer events reach the UI
-// first); endFrame clears the pointer events, the mouse delta and the pressed/released marks.
+// In the frame: platformEvents plays the script's due entries (the platform system and the
+// drivers run before it and have already fed their events); inputPhase delivers the actions of
+// every active PlayerInput (after the UI event system, so pointer events reach the UI first);
+// endFrame clears the pointer events, the mouse delta and the pressed/released marks.
 #include <array>
 #include <map>
 #include <string>
@@ -73,6 +73,11 @@ public:
     bool scriptFinished() const;  // true when no script is set or all entries were applied
 
     // --- frame hooks
+    engine::SystemSchedule schedule() const override {
+        return {engine::SystemPhase::PlatformEvents | engine::SystemPhase::Input |
+                    engine::SystemPhase::EndFrame,
+                engine::systemOrder::kInput};
+    }
     void platformEvents(World& world) override;
     void inputPhase(World& world) override;
     void endFrame(World& world) override;

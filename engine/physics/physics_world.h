@@ -63,6 +63,9 @@ public:
     std::size_t jointCount() const;
 
     void fixedStep(World& world, float stepSeconds) override;
+    engine::SystemSchedule schedule() const override {
+        return {static_cast<std::uint8_t>(engine::SystemPhase::FixedStep), engine::systemOrder::kPhysics};
+    }
 
     detail::Simulation& simulation() const { return *simulation_; }
 

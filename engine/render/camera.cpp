@@ -9,8 +9,8 @@
 namespace engine::render {
 
 Camera* Camera::main(World& world) {
-    for (Camera* camera : world.findObjectsOfType<Camera>())
-        if (camera->enabled() && camera->gameObject().compareTag("MainCamera")) return camera;
+    for (Camera* camera : world.enabledComponents<Camera>())
+        if (camera->gameObject().compareTag("MainCamera")) return camera;
     return nullptr;
 }
 

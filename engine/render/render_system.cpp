@@ -70,8 +70,8 @@ Frame RenderSystem::collect(World& world) {
     const Vec3 eye = frame.cameraPosition;
     const GroundProbe& probe = groundProbe_ ? groundProbe_ : GroundProbe{groundPlaneBelow};
 
-    for (MeshRenderer* renderer : world.findObjectsOfType<MeshRenderer>()) {
-        if (!renderer->enabled() || !renderer->mesh) continue;
+    for (MeshRenderer* renderer : world.enabledComponents<MeshRenderer>()) {
+        if (!renderer->mesh) continue;
         const Mesh& mesh = *renderer->mesh;
         if (!mesh.valid()) {
             if (reportedMeshes_.insert(&mesh).second)
@@ -103,8 +103,8 @@ Frame RenderSystem::collect(World& world) {
             .push_back(std::move(draw));
     }
 
-    for (TextMesh* text : world.findObjectsOfType<TextMesh>()) {
-        if (!text->enabled() || text->text.empty() || text->color.a <= 0) continue;
+    for (TextMesh* text : world.enabledComponents<TextMesh>()) {
+        if (text->text.empty() || text->color.a <= 0) continue;
         TextDraw draw;
         draw.font = text->font ? text->font : defaultFont();
         draw.quads = draw.font->layout(text->text, text->alignment);

@@ -55,6 +55,9 @@ public:
     ~RenderSystem() override;
 
     void render(World& world) override;
+    SystemSchedule schedule() const override {
+        return {static_cast<std::uint8_t>(SystemPhase::Render), systemOrder::kRender};
+    }
 
     RenderBackend& backend() { return *backend_; }
     Environment& environment() { return environment_; }

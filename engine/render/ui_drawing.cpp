@@ -94,8 +94,8 @@ struct CanvasPass {
 
 void collectCanvases(World& world, Frame& frame) {
     std::vector<ui::Canvas*> roots;
-    for (ui::Canvas* canvas : world.findObjectsOfType<ui::Canvas>())
-        if (canvas->enabled() && &canvas->rootCanvas() == canvas) roots.push_back(canvas);
+    for (ui::Canvas* canvas : world.enabledComponents<ui::Canvas>())
+        if (&canvas->rootCanvas() == canvas) roots.push_back(canvas);
     std::stable_sort(roots.begin(), roots.end(), [](const ui::Canvas* a, const ui::Canvas* b) {
         return a->sortingOrder < b->sortingOrder;
     });

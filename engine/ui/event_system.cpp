@@ -54,8 +54,8 @@ void collect(const GameObject& object, std::vector<Graphic*>& out) {
 
 std::vector<Graphic*> graphicsInDrawOrder(World& world) {
     std::vector<Canvas*> roots;
-    for (Canvas* c : world.findObjectsOfType<Canvas>())
-        if (c->enabled() && &c->rootCanvas() == c) roots.push_back(c);
+    for (Canvas* c : world.enabledComponents<Canvas>())
+        if (&c->rootCanvas() == c) roots.push_back(c);
     // Stable: canvases of equal order keep creation order, so the later one is drawn on top.
     std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
         return a->sortingOrder < b->sortingOrder;

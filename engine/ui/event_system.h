@@ -1,6 +1,6 @@
 #pragma once
-// The UI pointer event system. Add it to the world before the InputSystem, so pointer events
-// reach the UI in the input phase before input actions are delivered.
+// The UI pointer event system. It runs in the input phase before the InputSystem delivers its
+// actions, so pointer events reach the UI first.
 //
 // For every pointer event of the frame (InputSystem::pointerEvents(), in arrival order):
 //   Down  the topmost raycast-target graphic under the point takes the press: the press goes to
@@ -28,6 +28,9 @@ class Graphic;
 
 class EventSystem : public System {
 public:
+    SystemSchedule schedule() const override {
+        return {static_cast<std::uint8_t>(SystemPhase::Input), systemOrder::kUi};
+    }
     void inputPhase(World& world) override;
 
     // Hit-testable graphics under a screen point, topmost first.

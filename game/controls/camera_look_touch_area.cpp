@@ -10,10 +10,10 @@ namespace game {
 using engine::Vec2;
 
 void CameraLookTouchArea::OnPointerDown(engine::ui::PointerEventData& eventData) {
-    if (UIInputRegistry::IsClaimed(eventData.pointerId)) return;
+    if (UIInputRegistry::Of(world()).IsClaimed(eventData.pointerId)) return;
     if (_pointerId != NO_POINTER)
-        UIInputRegistry::Release(_pointerId);  // the new finger takes over
-    UIInputRegistry::Claim(eventData.pointerId);
+        UIInputRegistry::Of(world()).Release(_pointerId);  // the new finger takes over
+    UIInputRegistry::Of(world()).Claim(eventData.pointerId);
     _pointerId = eventData.pointerId;
     _lastPointerPosition = eventData.position;
     _draggedThisFrame = false;
@@ -58,7 +58,7 @@ void CameraLookTouchArea::OnDisable() {
 }
 
 void CameraLookTouchArea::ReleasePointer() {
-    UIInputRegistry::Release(_pointerId);
+    UIInputRegistry::Of(world()).Release(_pointerId);
     _draggedThisFrame = false;
     _pointerId = NO_POINTER;
     _smoothedLook = Vec2{0};

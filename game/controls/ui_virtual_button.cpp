@@ -6,17 +6,17 @@ using game::UIInputRegistry;
 
 void UIVirtualButton::OnDisable() {
     // The finger goes back to the pool; no release is sent, so the input keeps the last state.
-    UIInputRegistry::GiveBack(activePointerId);
+    UIInputRegistry::Of(world()).GiveBack(activePointerId);
 }
 
 void UIVirtualButton::OnPointerDown(engine::ui::PointerEventData& eventData) {
-    if (!UIInputRegistry::TakePress(activePointerId, eventData.pointerId)) return;
+    if (!UIInputRegistry::Of(world()).TakePress(activePointerId, eventData.pointerId)) return;
     OutputButtonStateValue(true);
 }
 
 void UIVirtualButton::OnPointerUp(engine::ui::PointerEventData& eventData) {
     if (eventData.pointerId != activePointerId) return;
-    UIInputRegistry::GiveBack(activePointerId);
+    UIInputRegistry::Of(world()).GiveBack(activePointerId);
     OutputButtonStateValue(false);
 }
 

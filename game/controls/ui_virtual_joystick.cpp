@@ -17,11 +17,11 @@ void UIVirtualJoystick::SetupHandle() {
 
 void UIVirtualJoystick::OnDisable() {
     // The finger goes back to the pool; no final value, so the input keeps the last vector.
-    UIInputRegistry::GiveBack(activePointerId);
+    UIInputRegistry::Of(world()).GiveBack(activePointerId);
 }
 
 void UIVirtualJoystick::OnPointerDown(engine::ui::PointerEventData& eventData) {
-    if (!UIInputRegistry::TakePress(activePointerId, eventData.pointerId)) return;
+    if (!UIInputRegistry::Of(world()).TakePress(activePointerId, eventData.pointerId)) return;
     DragStep(eventData);
 }
 
@@ -32,7 +32,7 @@ void UIVirtualJoystick::OnDrag(engine::ui::PointerEventData& eventData) {
 
 void UIVirtualJoystick::OnPointerUp(engine::ui::PointerEventData& eventData) {
     if (eventData.pointerId != activePointerId) return;
-    UIInputRegistry::GiveBack(activePointerId);
+    UIInputRegistry::Of(world()).GiveBack(activePointerId);
     OutputPointerEventValue(Vec2{0});
     if (handleRect) UpdateHandleRectPosition(Vec2{0});
 }

@@ -17,11 +17,11 @@ void UIVirtualTouchZone::SetupHandle() {
 
 void UIVirtualTouchZone::OnDisable() {
     // The finger goes back to the pool; nothing is sent and the marker stays where it is.
-    UIInputRegistry::GiveBack(activePointerId);
+    UIInputRegistry::Of(world()).GiveBack(activePointerId);
 }
 
 void UIVirtualTouchZone::OnPointerDown(engine::ui::PointerEventData& eventData) {
-    if (!UIInputRegistry::TakePress(activePointerId, eventData.pointerId)) return;
+    if (!UIInputRegistry::Of(world()).TakePress(activePointerId, eventData.pointerId)) return;
 
     pointerDownPosition = LocalPoint(eventData);
     if (handleRect) {
@@ -40,7 +40,7 @@ void UIVirtualTouchZone::OnDrag(engine::ui::PointerEventData& eventData) {
 
 void UIVirtualTouchZone::OnPointerUp(engine::ui::PointerEventData& eventData) {
     if (eventData.pointerId != activePointerId) return;
-    UIInputRegistry::GiveBack(activePointerId);
+    UIInputRegistry::Of(world()).GiveBack(activePointerId);
 
     pointerDownPosition = Vec2{0};
     currentPointerPosition = Vec2{0};

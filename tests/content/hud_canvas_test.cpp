@@ -25,14 +25,12 @@ struct CanvasWorld {
     explicit CanvasWorld(Vec2 screen)
         : events(world.addSystem<engine::ui::EventSystem>()),
           input(world.addSystem<engine::input::InputSystem>()) {
-        game::UIInputRegistry::ClaimedPointers.clear();
         input.setScreenSize(screen);
         world.loadSceneNow({"canvas", [](engine::World&) {}});
         inputs = &world.createObject("Player").addComponent<Pacekit::PacekitInputs>();
         canvas = content::buildHudCanvas(world, *inputs);
         frame();
     }
-    ~CanvasWorld() { game::UIInputRegistry::ClaimedPointers.clear(); }
 
     void frame() { world.step(1.0f / 60.0f); }
     Rect screenRect(const std::string& name) {
@@ -149,14 +147,14 @@ TEST_P(ControlWiring, EachControlWritesItsInputAndRestsOnLift) {
     EXPECT_NEAR(scene.inputs->move.y, c.heldMove.y, 1e-3f);
     EXPECT_EQ(scene.inputs->jump, c.heldJump);
     EXPECT_EQ(scene.inputs->sprint, c.heldSprint);
-    EXPECT_TRUE(game::UIInputRegistry::IsClaimed(3));
+    EXPECT_TRUE(game::UIInputRegistry::Of(scene.world).IsClaimed(3));
 
     scene.input.touchUp(3, press + c.drag * size);
     scene.frame();
     EXPECT_EQ(scene.inputs->move, Vec2(0));
     EXPECT_FALSE(scene.inputs->jump);
     EXPECT_FALSE(scene.inputs->sprint);
-    EXPECT_FALSE(game::UIInputRegistry::IsClaimed(3));
+    EXPECT_FALSE(game::UIInputRegistry::Of(scene.world).IsClaimed(3));
 }
 
 // A stick finger 0.4 of the container's size from its centre is full deflection.

@@ -32,7 +32,6 @@ constexpr float kFrame = 1.0f / 60.0f;
 // The executable's headless systems in its order, then the game scene with the in-memory store.
 struct GameWorld {
     GameWorld() {
-        game::UIInputRegistry::ClaimedPointers.clear();
         world.addSystem<engine::ui::EventSystem>();
         input = &world.addSystem<engine::input::InputSystem>();
         input->setScreenSize({1280, 720});
@@ -44,7 +43,6 @@ struct GameWorld {
         frames(1);
         player = world.findWithTag("Player");
     }
-    ~GameWorld() { game::UIInputRegistry::ClaimedPointers.clear(); }
 
     void frames(int count) {
         for (int i = 0; i < count; ++i) world.step(kFrame);

@@ -1,7 +1,7 @@
 #pragma once
 // The SDL event pump: a system whose platform-events phase drains SDL's queue and feeds the input
 // system (keys, mouse, fingers, game controllers with hot-plug) and the world (quit, focus,
-// pause). Add it before the input system.
+// pause). It runs first among the platform-events systems.
 //
 // Screen positions are drawable pixels with the origin at the bottom-left, y up. Mouse events
 // that SDL synthesises from touches are dropped (the finger already counts), as are touches
@@ -33,6 +33,10 @@ public:
     bool quitOnEscape = true;
 
     void platformEvents(World& world) override;
+    engine::SystemSchedule schedule() const override {
+        return {static_cast<std::uint8_t>(engine::SystemPhase::PlatformEvents),
+                engine::systemOrder::kPlatform};
+    }
     // Translates one event (the pump calls this; tests hand in made-up events).
     void handle(World& world, const SDL_Event& event);
 

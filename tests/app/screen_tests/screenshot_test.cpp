@@ -78,7 +78,6 @@ class GameScreenshot : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::log::setStderrEnabled(false);
-        game::UIInputRegistry::ClaimedPointers.clear();
         options.headless = true;
         options.autoplay = true;
         options.width = kWidth;

@@ -5,13 +5,6 @@
 
 namespace engine::audio::testing {
 
-// The listener volume is global: every test starts and ends at full volume.
-class ListenerVolumeReset : public ::testing::Test {
-protected:
-    ListenerVolumeReset() { AudioSystem::setListenerVolume(1); }
-    ~ListenerVolumeReset() override { AudioSystem::setListenerVolume(1); }
-};
-
 inline ClipRef constantClip(float value, int samples, int rate = 48000) {
     auto clip = std::make_shared<AudioClip>();
     clip->name = "constant";

@@ -4,7 +4,7 @@
 namespace engine::audio::testing {
 namespace {
 
-class AudioWorld : public ListenerVolumeReset {
+class AudioWorld : public ::testing::Test {
 protected:
     AudioWorld() : audio(world.addSystem<AudioSystem>()) {}
     GameObject& addCamera(Vec3 position) {
@@ -81,9 +81,9 @@ TEST_F(AudioWorld, SourcePlaysLoopsFollowsVolumeAndStopsWhenDisabled) {
     source.volume = 1.0f;
     step();
     EXPECT_FLOAT_EQ(mixedLevel(), 0.5f) << "volume changes reach the playing sound";
-    AudioSystem::setListenerVolume(0.2f);
+    audio.setListenerVolume(0.2f);
     EXPECT_FLOAT_EQ(mixedLevel(), 0.1f);
-    AudioSystem::setListenerVolume(1.0f);
+    audio.setListenerVolume(1.0f);
 
     source.playOneShot(clips::uiClick(), 0.5f);
     EXPECT_EQ(audio.recentlyPlayed().back().clip, "uiClick");

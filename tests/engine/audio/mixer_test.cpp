@@ -5,7 +5,7 @@
 namespace engine::audio::testing {
 namespace {
 
-using MixerTest = ListenerVolumeReset;
+using MixerTest = ::testing::Test;
 
 std::vector<float> mixFrames(Mixer& mixer, int frames, int channels = 2) {
     std::vector<float> out(static_cast<std::size_t>(frames * channels), -9.0f);
@@ -24,8 +24,8 @@ TEST_F(MixerTest, ListenerVolumeScalesEverySoundIncludingThosePlaying) {
     };
     for (Case c : {Case{0.5f, 0.5f}, Case{0.0f, 0.0f}, Case{2.0f, 1.0f}, Case{-1.0f, 0.0f},
                    Case{std::nanf(""), 0.0f} /* NaN keeps the previous value */}) {
-        AudioSystem::setListenerVolume(c.set);
-        EXPECT_FLOAT_EQ(AudioSystem::listenerVolume(), c.expectedVolume) << c.set;
+        mixer.setListenerVolume(c.set);
+        EXPECT_FLOAT_EQ(mixer.listenerVolume(), c.expectedVolume) << c.set;
         const auto out = mixFrames(mixer, 4);
         EXPECT_FLOAT_EQ(out[0], 0.5f * c.expectedVolume) << c.set;
         EXPECT_FLOAT_EQ(out[1], out[0]) << "mono goes to every channel";

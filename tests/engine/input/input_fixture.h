@@ -33,6 +33,10 @@ public:
 // Reads the pointer events in the input phase, where the UI event system reads them.
 class PointerProbe : public System {
 public:
+    // Where the UI event system reads them: in the input phase, before the input system.
+    SystemSchedule schedule() const override {
+        return {static_cast<std::uint8_t>(SystemPhase::Input), systemOrder::kUi};
+    }
     void inputPhase(World&) override {
         for (const PointerEvent& e : input->pointerEvents()) seen.push_back(e);
     }

@@ -93,8 +93,8 @@ TEST(CameraLookTouchArea, ASecondFingerTakesOverAndTheFirstIsReleased) {
     s.ui.down(1, {1200, 700});
     s.ui.frame();
     EXPECT_EQ(s.look->pointerId(), 1);
-    EXPECT_FALSE(UIInputRegistry::IsClaimed(0));
-    EXPECT_TRUE(UIInputRegistry::IsClaimed(1));
+    EXPECT_FALSE(s.claims().IsClaimed(0));
+    EXPECT_TRUE(s.claims().IsClaimed(1));
     expectVec(s.inputs->look, {0, 0}, "the take-over clears look");
 
     s.ui.move(0, kLookPoint + Vec2{40, 0});  // the old finger is ignored, its lift too
@@ -123,7 +123,7 @@ TEST(CameraLookTouchArea, LiftingOrDisablingClearsLookAtOnce) {
         expectVec(s.inputs->look, {0, 0});
         expectVec(s.look->smoothedLook(), {0, 0});
         EXPECT_EQ(s.look->pointerId(), NO_POINTER);
-        EXPECT_FALSE(UIInputRegistry::IsClaimed(3));
+        EXPECT_FALSE(s.claims().IsClaimed(3));
     }
 }
 
@@ -148,10 +148,10 @@ TEST(CameraLookTouchArea, WithoutAnInputStateItStillOwnsAndReleasesFingers) {
     s.ui.move(0, kLookPoint + Vec2{10, 0});
     s.ui.frame();
     EXPECT_EQ(s.look->pointerId(), 0);
-    EXPECT_TRUE(UIInputRegistry::IsClaimed(0));
+    EXPECT_TRUE(s.claims().IsClaimed(0));
     s.ui.up(0, kLookPoint + Vec2{10, 0});
     s.ui.frame();
-    EXPECT_FALSE(UIInputRegistry::IsClaimed(0));
+    EXPECT_FALSE(s.claims().IsClaimed(0));
     expectVec(s.inputs->look, {5, 5});
 }
 

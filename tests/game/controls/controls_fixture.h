@@ -38,8 +38,6 @@ struct ControlsScene {
     static inline const Vec2 kButtonCenter{1700, 200};
 
     explicit ControlsScene(Vec2 screen = {1920, 1080}) : ui(screen) {
-        game::UIInputRegistry::ClaimedPointers.clear();
-
         GameObject& player = ui.world.createObject("Player");
         inputs = &player.addComponent<Pacekit::PacekitInputs>();
         forward = &ui.canvasObject->addComponent<Pacekit::UICanvasControllerInput>();
@@ -82,7 +80,8 @@ struct ControlsScene {
 
         ui.frame();  // first frame: the controls set up their handles
     }
-    ~ControlsScene() { game::UIInputRegistry::ClaimedPointers.clear(); }
+    // The pointer claims of this scene's world.
+    UIInputRegistry& claims() { return UIInputRegistry::Of(ui.world); }
 
     // Screen point of a joystick finger `fraction` of the container's size away from its pivot.
     Vec2 stickPoint(Vec2 fraction) const {

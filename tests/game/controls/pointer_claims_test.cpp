@@ -10,17 +10,17 @@ namespace {
 using namespace controlstest;  // ControlsScene, expectVec, Vec2, NO_POINTER, UIInputRegistry
 
 TEST(UIInputRegistry, ClaimIsExclusiveAndReleaseOfAFreeIdDoesNothing) {
-    UIInputRegistry::ClaimedPointers.clear();
+    UIInputRegistry registry;
     EXPECT_EQ(NO_POINTER, -2147483647 - 1);
-    EXPECT_FALSE(UIInputRegistry::IsClaimed(-1));
-    EXPECT_TRUE(UIInputRegistry::Claim(-1));  // the left mouse button is a real pointer
-    EXPECT_FALSE(UIInputRegistry::Claim(-1));
-    EXPECT_TRUE(UIInputRegistry::IsClaimed(-1));
-    UIInputRegistry::Release(4);
-    EXPECT_EQ(UIInputRegistry::ClaimedPointers.size(), 1u);
-    UIInputRegistry::Release(-1);
-    EXPECT_FALSE(UIInputRegistry::IsClaimed(-1));
-    EXPECT_TRUE(UIInputRegistry::ClaimedPointers.empty());
+    EXPECT_FALSE(registry.IsClaimed(-1));
+    EXPECT_TRUE(registry.Claim(-1));  // the left mouse button is a real pointer
+    EXPECT_FALSE(registry.Claim(-1));
+    EXPECT_TRUE(registry.IsClaimed(-1));
+    registry.Release(4);
+    EXPECT_EQ(registry.ClaimedPointers.size(), 1u);
+    registry.Release(-1);
+    EXPECT_FALSE(registry.IsClaimed(-1));
+    EXPECT_TRUE(registry.ClaimedPointers.empty());
 }
 
 TEST(PointerClaims, ASecondFingerOnTheJoystickIsIgnoredUntilLiftedAndPressedAgain) {
@@ -34,12 +34,12 @@ TEST(PointerClaims, ASecondFingerOnTheJoystickIsIgnoredUntilLiftedAndPressedAgai
     s.ui.frame();
     expectVec(s.inputs->move, {0.5f, 0}, "second finger ignored");
     EXPECT_EQ(s.joystick->activePointerId, 0);
-    EXPECT_FALSE(UIInputRegistry::IsClaimed(1));
+    EXPECT_FALSE(s.claims().IsClaimed(1));
 
     s.ui.up(0, s.stickPoint({0.2f, 0}));
     s.ui.frame();
     expectVec(s.inputs->move, {0, 0}, "first finger lifted");
-    EXPECT_TRUE(UIInputRegistry::ClaimedPointers.empty());
+    EXPECT_TRUE(s.claims().ClaimedPointers.empty());
 
     const int writes = s.moveWrites;
     s.ui.move(1, s.stickPoint({-0.2f, 0}));  // the ignored finger stays ignored
@@ -75,7 +75,7 @@ TEST(PointerClaims, AClaimedPointerIsIgnoredByEveryControlAndTheLookArea) {
         ControlsScene s;
         s.inputs->move = {9, 9};
         s.inputs->look = {7, 7};
-        UIInputRegistry::Claim(5);  // owned elsewhere
+        s.claims().Claim(5);  // owned elsewhere
 
         const Vec2 p = c.point(s);
         s.ui.down(5, p);
@@ -94,7 +94,7 @@ TEST(PointerClaims, AClaimedPointerIsIgnoredByEveryControlAndTheLookArea) {
         expectVec(s.inputs->look, {7, 7});
         EXPECT_TRUE(s.buttonStates.empty());
         EXPECT_TRUE(s.zoneValues.empty());
-        EXPECT_TRUE(UIInputRegistry::IsClaimed(5)) << "only its owner releases a claim";
+        EXPECT_TRUE(s.claims().IsClaimed(5)) << "only its owner releases a claim";
     }
 }
 
@@ -118,14 +118,14 @@ TEST(PointerClaims, DisablingAHeldControlReleasesTheFingerAndSendsNothing) {
         const Vec2 p = c.joystick ? s.stickPoint({0.4f, 0}) : ControlsScene::kButtonCenter;
         s.ui.down(2, p);
         s.ui.frame();
-        ASSERT_TRUE(UIInputRegistry::IsClaimed(2));
+        ASSERT_TRUE(s.claims().IsClaimed(2));
 
         const int writes = s.moveWrites;
         if (c.deactivateObject)
             control->gameObject().setActive(false);
         else
             control->setEnabled(false);
-        EXPECT_FALSE(UIInputRegistry::IsClaimed(2));
+        EXPECT_FALSE(s.claims().IsClaimed(2));
         EXPECT_EQ(s.joystick->activePointerId, NO_POINTER);
         EXPECT_EQ(s.button->activePointerId, NO_POINTER);
 
@@ -150,7 +150,7 @@ TEST(PointerClaims, DisablingAHeldTouchZoneReleasesTheFingerAndSendsNothing) {
     s.ui.frame();
     ASSERT_EQ(s.zoneValues.size(), 1u);
     s.zone->setEnabled(false);
-    EXPECT_FALSE(UIInputRegistry::IsClaimed(0));
+    EXPECT_FALSE(s.claims().IsClaimed(0));
     EXPECT_EQ(s.zone->activePointerId, NO_POINTER);
     s.ui.up(0, ControlsScene::kZoneCenter + Vec2{50, 0});
     s.ui.frame();
@@ -169,7 +169,7 @@ TEST(PointerClaims, FingersOnDifferentControlsWorkTogether) {
     expectVec(s.inputs->move, {0, 1});
     EXPECT_TRUE(s.inputs->jump);
     EXPECT_GT(s.inputs->look.x, 0);
-    EXPECT_EQ(UIInputRegistry::ClaimedPointers, (std::set<int>{0, 1, 2}));
+    EXPECT_EQ(s.claims().ClaimedPointers, (std::set<int>{0, 1, 2}));
 
     s.ui.up(1, ControlsScene::kButtonCenter);
     s.ui.frame();

@@ -61,7 +61,7 @@ TEST(UIVirtualJoystick, FirstFrameCentresTheKnobAndTheLiftSendsZero) {
     expectVec(s.inputs->move, {0, 0});
     expectVec(s.knob(), {0, 0});
     EXPECT_EQ(s.joystick->activePointerId, NO_POINTER);
-    EXPECT_FALSE(UIInputRegistry::IsClaimed(0));
+    EXPECT_FALSE(s.claims().IsClaimed(0));
 }
 
 TEST(UIVirtualJoystick, WorksWithoutAKnob) {
@@ -122,7 +122,7 @@ TEST(UIVirtualTouchZone, TheMarkerShowsThePressPointOnlyWhileAFingerIsDown) {
     expectVec(s.zoneValues.back(), {0, 0});
     expectVec(s.zone->pointerDownPosition, {0, 0});
     expectVec(s.zone->currentPointerPosition, {0, 0});
-    EXPECT_FALSE(UIInputRegistry::IsClaimed(0));
+    EXPECT_FALSE(s.claims().IsClaimed(0));
 }
 
 TEST(UIVirtualButton, PressAndLiftSendTrueThenFalseAndClicksComeFromAnyPointer) {
