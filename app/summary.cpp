@@ -1,14 +1,16 @@
 #include "app/summary.h"
 
+#include <cinttypes>
 #include <cstdio>
 
+#include "app/world_state.h"
 #include "game/player/third_person_controller.h"
 #include "game/progression/game_manager.h"
 
 namespace app {
 
 std::string summaryLine(const engine::World& world, long framesRun) {
-    char line[320];
+    char line[360];
     const auto& manager = game::GameManager::Instance;
     if (!manager) {
         std::snprintf(line, sizeof line, "Summary: no game in progress after %ld frames",
@@ -19,10 +21,10 @@ std::string summaryLine(const engine::World& world, long framesRun) {
     std::snprintf(
         line, sizeof line,
         "Summary: level %d, points %d, walking speed %.2f m/s, distance walked %.1f m, jumps %d "
-        "(%ld frames, %.2f s of game time)",
+        "(%ld frames, %.2f s of game time), state %016" PRIx64,
         manager->CurrentLevelNumber(), manager->CurrentPoints(), manager->CurrentMoveSpeed(),
         motor ? motor->DistanceWalked() : 0.0f, motor ? motor->JumpCount() : 0, framesRun,
-        world.time().time);
+        world.time().time, worldStateHash(world));
     return line;
 }
 

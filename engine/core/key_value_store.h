@@ -39,6 +39,11 @@ public:
     // The world calls this at the end of each frame: commits when something was written.
     void endFrame();
 
+    // Every entry, by key.
+    std::map<std::string, StoreValue, std::less<>> entries() const {
+        return {values_.begin(), values_.end()};
+    }
+
     bool hasPendingWrites() const { return !pending_.empty(); }
     long writeCount() const { return writes_; }    // set/delete calls so far
     long flushCount() const { return flushes_; }   // explicit flush() calls so far

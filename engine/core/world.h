@@ -113,6 +113,7 @@ public:
     Random& random() { return random_; }
     Scheduler& scheduler() { return scheduler_; }
     KeyValueStore& store() { return *store_; }
+    const KeyValueStore& store() const { return *store_; }
     void setStore(std::unique_ptr<KeyValueStore> store);
 
     // State that belongs to this world alone (pointer claims, say): one T per world, made on first
@@ -178,7 +179,7 @@ private:
     Random random_;
     Scheduler scheduler_;
     std::unique_ptr<KeyValueStore> store_;
-    std::vector<std::unique_ptr<System>> systems_;  // in the order they were added
+    std::vector<std::unique_ptr<System>> systems_;      // in the order they were added
     std::array<std::vector<System*>, 5> phaseSystems_;  // per SystemPhase bit, sorted
     ComponentRegistry registry_;
     std::unordered_map<std::string, std::vector<GameObject*>> tagged_;  // by serial

@@ -14,8 +14,7 @@
 namespace engine::physics::detail {
 
 std::uint64_t keyOf(const Object& object) {
-    const ObjectId id = object.id();
-    return (static_cast<std::uint64_t>(id.index) << 32) | id.generation;
+    return object.serial();
 }
 
 PairKey pairKey(const Collider& a, const Collider& b) {

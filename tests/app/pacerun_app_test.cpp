@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/run_options.h"
+#include "app/session.h"
 #include "tests/app/run_pacerun.h"
 #include "tests/support/temp_dir.h"
 
@@ -117,20 +119,50 @@ TEST(PacerunApp, MissingContentIsNamedAndTheRunStillEnds) {
     EXPECT_TRUE(parseSummary(run.out)) << describe(run);
 }
 
-TEST(PacerunApp, TheSameSeedReplaysTheSameRun) {
-    std::vector<std::string> summaries;
-    for (int run = 0; run < 2; ++run) {
+// The run the executable makes, played twice by this process (its second world reuses the
+// handle slots of the first in another order) and once by a fresh one: the same final state, bit
+// for bit (the state digest covers every pose and velocity).
+TEST(PacerunApp, ARunReplaysBitForBitInSuccessiveWorldsAndInAFreshProcess) {
+    const auto inThisProcess = [] {
+        TempDir scratch;
+        app::RunOptions options;
+        options.headless = options.autoplay = options.quiet = true;
+        options.frames = 600;
+        options.seed = 7;
+        options.dataDir = scratch / "data";
+        options.contentDir = PACERUN_CONTENT_DIR;
+        testing::internal::CaptureStdout();
+        const int exitCode = app::runSession(options);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(exitCode, 0) << out;
+        const auto summary = parseSummary(out);
+        return summary ? summary->line : "no summary in: " + out;
+    };
+    TempDir scratch;
+    const RunResult fresh = runPacerun({"--headless", "--autoplay", "--frames", "600", "--seed",
+                                        "7", "--quiet", "--data-dir", (scratch / "data").string()},
+                                       scratch.path());
+    const auto freshSummary = parseSummary(fresh.out);
+    ASSERT_TRUE(freshSummary) << describe(fresh);
+    EXPECT_EQ(inThisProcess(), freshSummary->line);
+    EXPECT_EQ(inThisProcess(), freshSummary->line);
+}
+
+TEST(PacerunApp, TheSameSeedReplaysTheSameRunAndAnotherSeedDoesNot) {
+    const auto finalState = [](const char* seed) {
         TempDir scratch;
         const RunResult result =
-            runPacerun({"--headless", "--autoplay", "--frames", "600", "--seed", "7", "--quiet",
+            runPacerun({"--headless", "--autoplay", "--frames", "600", "--seed", seed, "--quiet",
                         "--data-dir", (scratch / "data").string()},
                        scratch.path());
-        ASSERT_EQ(result.exitCode, 0) << describe(result);
+        EXPECT_EQ(result.exitCode, 0) << describe(result);
         auto summary = parseSummary(result.out);
-        ASSERT_TRUE(summary) << describe(result);
-        summaries.push_back(summary->line);
-    }
-    EXPECT_EQ(summaries[0], summaries[1]);
+        EXPECT_TRUE(summary) << describe(result);
+        return summary ? summary->line : std::string("no summary");
+    };
+    const std::string first = finalState("7");
+    EXPECT_EQ(first, finalState("7"));
+    EXPECT_NE(first, finalState("8")) << "the seed must reach the simulation";
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ struct Summary {
     double walkingSpeed = 0;
     double distanceWalked = 0;
     int jumps = 0;
+    std::string state;  // the 16 hex digits that end the line
     std::string line;
 };
 std::optional<Summary> parseSummary(const std::string& output);

@@ -204,6 +204,7 @@ private:
     bool dispatching_ = false;
 };
 
+// Orders contact pairs by creation within the world, so dispatch order depends on this world alone.
 std::uint64_t keyOf(const Object& object);
 PairKey pairKey(const Collider& a, const Collider& b);
 

@@ -25,6 +25,25 @@ protected:
     AudioSystem& audio;
 };
 
+TEST(AudioWorlds, MutingOneWorldLeavesTheOthersVolume) {
+    World muted, playing;
+    AudioSystem& mutedAudio = muted.addSystem<AudioSystem>();
+    AudioSystem& playingAudio = playing.addSystem<AudioSystem>();
+    for (World* w : {&muted, &playing}) {
+        auto& source = w->createObject("Speaker").addComponent<AudioSource>();
+        source.clip = constantClip(0.5f, 48000);
+        source.loop = true;
+        source.play();
+    }
+    mutedAudio.setListenerVolume(0);
+    EXPECT_FLOAT_EQ(playingAudio.listenerVolume(), 1.0f);
+    float out[2];
+    mutedAudio.mixer().mix(out, 1, 2);
+    EXPECT_FLOAT_EQ(out[0], 0.0f);
+    playingAudio.mixer().mix(out, 1, 2);
+    EXPECT_FLOAT_EQ(out[0], 0.5f);
+}
+
 TEST_F(AudioWorld, NullDeviceRecordsOneShotsWithDistanceFalloff) {
     EXPECT_EQ(audio.deviceName(), "null");
     audio.playClipAtPoint(clips::footstep(1), {0, 0, 4}, 0.8f);  // no listener yet: full volume

@@ -23,6 +23,19 @@ TEST(UIInputRegistry, ClaimIsExclusiveAndReleaseOfAFreeIdDoesNothing) {
     EXPECT_TRUE(registry.ClaimedPointers.empty());
 }
 
+TEST(PointerClaims, AFingerClaimedInOneWorldIsFreeInAnother) {
+    ControlsScene first, second;
+    first.ui.down(0, first.stickPoint({0.2f, 0}));
+    first.ui.frame();
+    ASSERT_TRUE(first.claims().IsClaimed(0));
+    EXPECT_FALSE(second.claims().IsClaimed(0));
+
+    second.ui.down(0, second.stickPoint({-0.2f, 0}));
+    second.ui.frame();
+    expectVec(second.inputs->move, {-0.5f, 0}, "the other world's joystick takes the finger");
+    expectVec(first.inputs->move, {0.5f, 0});
+}
+
 TEST(PointerClaims, ASecondFingerOnTheJoystickIsIgnoredUntilLiftedAndPressedAgain) {
     ControlsScene s;
     s.ui.down(0, s.stickPoint({0.2f, 0}));
