@@ -6,6 +6,8 @@
 // game time to keep the character walking instead of pressing into a wall.
 //
 // In-memory store: the frame's own cost. SQLite store: with the awards' commits, as on a device.
+// With idle objects: the same frame with 500 more objects in the scene that draw, hit and run
+// nothing (half of them parented), so the frame's cost can be seen not to grow with them.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -25,10 +27,12 @@ namespace {
 
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 constexpr long kFramesPerWalk = 240;  // 4 s: the start is about 30 m from the north wall
+constexpr int kIdleObjects = 500;
 
 // The executable's own headless set-up (systems in its order, without the autoplay driver),
 // then the game scene.
-std::unique_ptr<engine::World> buildGameWorld(const std::filesystem::path* storeFolder) {
+std::unique_ptr<engine::World> buildGameWorld(const std::filesystem::path* storeFolder,
+                                              int idleObjects) {
     app::RunOptions options;
     options.headless = true;
     options.contentDir = PACERUN_CONTENT_DIR;
@@ -36,6 +40,13 @@ std::unique_ptr<engine::World> buildGameWorld(const std::filesystem::path* store
     auto world = std::make_unique<engine::World>(options.seed);
     if (storeFolder) world->setStore(engine::SqliteStore::open(*storeFolder));
     app::prepareWorld(*world, options, headless);
+    engine::GameObject* parent = nullptr;
+    for (int i = 0; i < idleObjects; ++i) {
+        engine::GameObject& idle = world->createObject("Idle" + std::to_string(i));
+        idle.transform().setPosition({static_cast<float>(i % 25), 0, static_cast<float>(i / 25)});
+        if (parent) idle.transform().setParent(&parent->transform(), true);
+        parent = i % 2 == 0 ? &idle : nullptr;
+    }
     world->step(kFrameSeconds);  // Start, first contacts
     return world;
 }
@@ -45,7 +56,7 @@ float distanceWalked(const engine::World& world) {
     return motor ? motor->DistanceWalked() : 0.0f;
 }
 
-void runWalkingFrames(benchmark::State& state, bool sqliteStore) {
+void runWalkingFrames(benchmark::State& state, bool sqliteStore, int idleObjects = 0) {
     engine::log::setStderrEnabled(false);
     pacerun_test::TempDir folder("pacerun-frame-bench");
     std::unique_ptr<engine::World> world;
@@ -64,7 +75,7 @@ void runWalkingFrames(benchmark::State& state, bool sqliteStore) {
             tally();
             world.reset();  // first: the old progress manager must be gone before the new one wakes
             const std::filesystem::path storeFolder = folder.path() / std::to_string(++walks);
-            world = buildGameWorld(sqliteStore ? &storeFolder : nullptr);
+            world = buildGameWorld(sqliteStore ? &storeFolder : nullptr, idleObjects);
             framesInWalk = 0;
             state.ResumeTiming();
         }
@@ -86,6 +97,11 @@ void BM_GameFrameWalking(benchmark::State& state) {
     runWalkingFrames(state, false);
 }
 BENCHMARK(BM_GameFrameWalking)->Unit(benchmark::kMicrosecond);
+
+void BM_GameFrameWalkingWithIdleObjects(benchmark::State& state) {
+    runWalkingFrames(state, false, kIdleObjects);
+}
+BENCHMARK(BM_GameFrameWalkingWithIdleObjects)->Unit(benchmark::kMicrosecond);
 
 void BM_GameFrameWalkingSqliteStore(benchmark::State& state) {
     runWalkingFrames(state, true);
