@@ -5,6 +5,7 @@
 
 #include "engine/core/transform.h"
 #include "engine/input/input_system.h"
+#include "game/player/third_person_controller.h"
 
 namespace app {
 
@@ -38,6 +39,18 @@ void AutoplayDriver::platformEvents(engine::World& world) {
     engine::GameObject* camera = world.findWithTag("MainCamera");
     if (!input || !player || route_.empty()) return;
     const float dt = world.time().unscaledDeltaTime;
+
+    // Knocked out, or gliding back after a respawn: nobody steers, and the wait is not being
+    // stuck. The route carries on from the point it was heading for, past the hurdle.
+    const auto* motor = player->getComponent<Pacekit::ThirdPersonController>();
+    if (motor && !motor->enabled()) {
+        input->gamepadAxis(GamepadAxis::LeftX, 0);
+        input->gamepadAxis(GamepadAxis::LeftY, 0);
+        input->gamepadAxis(GamepadAxis::RightX, 0);
+        bestDistance_ = 1e9f;
+        sinceProgress_ = 0;
+        return;
+    }
 
     const engine::Vec3 p = player->transform().position();
     engine::Vec2 toTarget = route_[next_] - engine::Vec2{p.x, p.z};

@@ -1,7 +1,8 @@
 #pragma once
 // The autoplay driver: steers the character around the course's route with the gamepad stick,
 // through the same input path a player's device takes, jumping where the route asks for it and
-// turning the camera to look where it goes.
+// turning the camera to look where it goes. While the character is knocked out it lets go of the
+// stick, and after the respawn it walks on to the route point it was heading for.
 #include <vector>
 
 #include "engine/core/world.h"

@@ -30,7 +30,7 @@ const std::vector<std::string_view>& layerNames() {
 
 CourseBlock readBlock(const JsonObject& entry) {
     entry.allowOnly({"name", "shape", "position", "rotation", "size", "layer", "tag", "color",
-                     "texture", "mass", "trigger"});
+                     "texture", "mass", "trigger", "explosionTrigger", "disableAfterTrigger"});
     CourseBlock block;
     block.name = entry.get("name", block.name);
     const std::string shape = entry.getChoice("shape", "box", kShapeNames);
@@ -58,6 +58,14 @@ CourseBlock readBlock(const JsonObject& entry) {
         block.mass = 0;
     }
     block.trigger = entry.get("trigger", block.trigger);
+    block.explosionTrigger = entry.get("explosionTrigger", block.explosionTrigger);
+    if (block.explosionTrigger && !block.trigger)
+        entry.error("explosionTrigger",
+                    "needs \"trigger\": true (it acts on what enters the volume)");
+    block.disableAfterTrigger = entry.get("disableAfterTrigger", block.disableAfterTrigger);
+    if (block.disableAfterTrigger && !block.explosionTrigger)
+        entry.error("disableAfterTrigger",
+                    "applies only to a block with \"explosionTrigger\": true");
     return block;
 }
 

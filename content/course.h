@@ -24,6 +24,10 @@ struct CourseBlock {
     std::string texture;  // "", "checker" or "arrows"
     float mass = 0;       // 0: static; above 0: a dynamic body
     bool trigger = false;
+    // A hurdle that knocks out whatever character enters its trigger volume (tag or not), and
+    // whether it then switches itself off.
+    bool explosionTrigger = false;
+    bool disableAfterTrigger = false;
 };
 
 struct CourseLayout {

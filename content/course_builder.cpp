@@ -7,6 +7,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/texture.h"
+#include "game/knockout/hurdle_explosion_trigger.h"
 
 namespace content {
 namespace {
@@ -73,6 +74,9 @@ engine::GameObject& buildCourse(engine::World& world, const CourseLayout& layout
         if (!block.tag.empty()) object.setTag(block.tag);
         addShape(object, block);
         if (block.mass > 0) object.addComponent<engine::physics::Rigidbody>().mass = block.mass;
+        if (block.explosionTrigger)
+            object.addComponent<game::HurdleExplosionTrigger>().disableAfterTrigger =
+                block.disableAfterTrigger;
     }
     return root;
 }

@@ -224,7 +224,7 @@ engine::Routine GameManager::RespawnRoutine(engine::Ref<PlayerHurdleExplosionRag
     _isRespawning = true;
     co_await engine::WaitSeconds{respawnDelay};
     if (player) {
-        player->ResetAfterRespawn(SpawnTransformFor(*player));
+        player->ResetAfterRespawn(&SpawnTransformFor(*player));
         ApplyLevelSpeedToPlayer(player.get());
     }
     _isRespawning = false;

@@ -58,7 +58,8 @@ TEST(CourseLoaderTest, ReadsEveryBlockFieldAndDefaults) {
         "blocks": [
             {"name": "Ball", "shape": "sphere", "position": [1, 0, 2], "rotation": [0, 45, 0],
              "size": [2, 2, 2], "layer": "Props", "tag": "Hurdle", "color": [1, 0, 0, 0.5],
-             "texture": "arrows", "mass": 1.5, "trigger": true},
+             "texture": "arrows", "mass": 1.5, "trigger": true, "explosionTrigger": true,
+             "disableAfterTrigger": true},
             {}
         ],
         "autoplayRoute": [[0, 0], [4, 5]],
@@ -82,6 +83,8 @@ TEST(CourseLoaderTest, ReadsEveryBlockFieldAndDefaults) {
     EXPECT_EQ(ball.texture, "arrows");
     EXPECT_EQ(ball.mass, 1.5f);
     EXPECT_TRUE(ball.trigger);
+    EXPECT_TRUE(ball.explosionTrigger);
+    EXPECT_TRUE(ball.disableAfterTrigger);
     const CourseBlock defaults;
     const CourseBlock& plain = layout->blocks[1];
     EXPECT_EQ(plain.name, defaults.name);
@@ -90,6 +93,8 @@ TEST(CourseLoaderTest, ReadsEveryBlockFieldAndDefaults) {
     EXPECT_EQ(plain.layer, "Ground");
     EXPECT_EQ(plain.mass, 0);
     EXPECT_FALSE(plain.trigger);
+    EXPECT_FALSE(plain.explosionTrigger);
+    EXPECT_FALSE(plain.disableAfterTrigger);
     ASSERT_EQ(layout->autoplayRoute.size(), 2u);
     EXPECT_EQ(layout->autoplayRoute[1], (engine::Vec2{4, 5}));
     EXPECT_EQ(layout->autoplayJumpAt, std::vector<int>{1});
@@ -130,6 +135,12 @@ TEST(CourseLoaderTest, RejectsBadCoursesNamingFileEntryAndField) {
         {"trigger of the wrong type",
          head + R"({"name": "Gate", "trigger": "yes"}]})",
          {"blocks[1] (Gate)", "field \"trigger\"", "expected true or false"}},
+        {"explosion trigger on a solid block",
+         head + R"({"name": "Bar", "explosionTrigger": true}]})",
+         {"blocks[1] (Bar)", "field \"explosionTrigger\"", "\"trigger\": true"}},
+        {"disable after trigger without an explosion trigger",
+         head + R"({"name": "Bar", "trigger": true, "disableAfterTrigger": true}]})",
+         {"blocks[1] (Bar)", "field \"disableAfterTrigger\"", "\"explosionTrigger\": true"}},
         {"name of the wrong type",
          head + R"({"name": 7}]})",
          {"blocks[1]:", "field \"name\"", "expected a string"}},
