@@ -112,6 +112,7 @@ TEST(IncludeRules, EachKindOfViolationIsReportedWithItsFileLineAndRule) {
         // engine/core stands alone.
         {"engine/core/world.cpp", "\"engine/physics/physics_world.h\"", coreAlone},
         {"engine/core/world.cpp", "\"../render/frame.h\"", coreAlone},
+        {"engine/core/world.cpp", "\"../physics/not_written_yet.h\"", coreAlone},
         {"engine/core/world.cpp", "<engine/render/frame.h>", coreAlone},
         {"engine/math/math.cpp", "\"engine/core/world.h\"", "engine/math includes no other"},
         // The other directions.
