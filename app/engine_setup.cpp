@@ -1,6 +1,7 @@
 #include "app/engine_setup.h"
 
 #include "app/autoplay.h"
+#include "content/layers.h"
 #include "engine/audio/audio_system.h"
 #include "engine/input/input_system.h"
 #include "engine/physics/layers.h"
@@ -19,7 +20,8 @@ namespace physics = engine::physics;
 // Blob shadows land on the course's ground and static pieces below an object; props are left out,
 // since the probe starts inside the caster, which is itself a prop.
 engine::render::GroundProbe groundProbe(const physics::PhysicsWorld& physicsWorld) {
-    const physics::LayerMask ground = physics::Layers::mask({"Default", "Ground"});
+    const physics::LayerMask ground = physics::layerBit(physics::Layers::Default) |
+                                      physics::layerBit(content::GameLayers::Ground);
     return [&physicsWorld, ground](engine::Vec3 from, engine::Vec3& point, engine::Vec3& normal) {
         physics::RaycastHit hit;
         if (!physicsWorld.raycast(from, {0, -1, 0}, 50.0f, ground, &hit,

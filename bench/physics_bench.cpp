@@ -14,6 +14,10 @@ namespace {
 using namespace engine;
 using namespace engine::physics;
 
+// The game's numbers for the character's capsule and its rig's bones.
+constexpr int kPlayerLayer = 8;
+constexpr int kRagdollLayer = 10;
+
 void addBox(World& world, Vec3 position, Vec3 size) {
     GameObject& o = world.createObject("Box");
     o.transform().setPosition(position);
@@ -22,7 +26,7 @@ void addBox(World& world, Vec3 position, Vec3 size) {
 
 CharacterController& addController(World& world, Vec3 feet) {
     GameObject& o = world.createObject("Player");
-    o.setLayer(Layers::Player);
+    o.setLayer(kPlayerLayer);
     o.transform().setPosition(feet);
     return o.addConfiguredComponent<CharacterController>([](CharacterController& c) {
         c.height = 1.8f;
@@ -85,7 +89,7 @@ Ragdoll addRagdoll(World& world, Vec3 at) {
     root.transform().setPosition(at);
     for (const BoneDef& d : defs) {
         GameObject& bone = world.createObject(d.name);
-        bone.setLayer(Layers::Ragdoll);
+        bone.setLayer(kRagdollLayer);
         Transform& parent = d.parent < 0 ? root.transform() : rig.bones[d.parent]->transform();
         bone.transform().setParent(&parent, false);
         bone.transform().setLocalPosition(d.offset);

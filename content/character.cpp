@@ -1,11 +1,12 @@
 #include "content/character.h"
 
+#include "content/layers.h"
+
 #include "engine/anim/animator.h"
 #include "engine/anim/capsule_rig.h"
 #include "engine/audio/clips.h"
 #include "engine/input/player_input.h"
 #include "engine/physics/character_controller.h"
-#include "engine/physics/layers.h"
 #include "game/knockout/player_hurdle_explosion_ragdoll.h"
 #include "game/player/basic_rigid_body_push.h"
 #include "game/player/pacekit_inputs.h"
@@ -18,7 +19,7 @@ namespace physics = engine::physics;
 engine::GameObject& buildCharacter(engine::World& world, const CharacterSettings& settings) {
     auto& root = world.createObject("Player");
     root.setTag("Player");
-    root.setLayer(physics::Layers::Player);
+    root.setLayer(GameLayers::Player);
     root.transform().setPosition(settings.position);
     root.transform().setRotation(engine::math::fromEuler(0, settings.yaw, 0));
 
@@ -41,18 +42,20 @@ engine::GameObject& buildCharacter(engine::World& world, const CharacterSettings
 
     auto& motor = root.addComponent<Pacekit::ThirdPersonController>();
     motor.CameraTarget = &cameraTarget;
-    motor.GroundLayers = physics::Layers::mask({"Default", "Ground", "Props"});
+    motor.GroundLayers = physics::layerBit(physics::Layers::Default) |
+                         physics::layerBit(GameLayers::Ground) |
+                         physics::layerBit(GameLayers::Props);
     motor.LandingAudioClip = engine::audio::clips::landing();
     for (int variant = 0; variant < 4; ++variant)
         motor.FootstepAudioClips.push_back(engine::audio::clips::footstep(variant));
 
     auto& push = root.addComponent<Pacekit::BasicRigidBodyPush>();
     push.canPush = true;
-    push.pushLayers = physics::Layers::mask({"Props"});
+    push.pushLayers = physics::layerBit(GameLayers::Props);
 
     if (settings.skeleton) {
         auto& animator = root.addComponent<engine::anim::Animator>();
-        animator.rig = engine::anim::buildCapsuleRig(root);
+        animator.rig = engine::anim::buildCapsuleRig(root, {.layer = GameLayers::Ragdoll});
     }
     root.addComponent<game::PlayerHurdleExplosionRagdoll>();
     return root;

@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "content/layers.h"
 #include "engine/data/json_reader.h"
-#include "engine/physics/layers.h"
 
 namespace content {
 namespace {
@@ -17,14 +17,7 @@ constexpr std::array<BlockShape, 3> kShapes{BlockShape::Box, BlockShape::Sphere,
 
 // The named collision layers, in layer order.
 const std::vector<std::string_view>& layerNames() {
-    static const std::vector<std::string_view> names = [] {
-        std::vector<std::string_view> out;
-        for (int layer = 0; layer < engine::physics::kLayerCount; ++layer) {
-            const std::string_view name = engine::physics::Layers::layerToName(layer);
-            if (!name.empty()) out.push_back(name);
-        }
-        return out;
-    }();
+    static const std::vector<std::string_view> names = gameLayerNames().names();
     return names;
 }
 

@@ -1,7 +1,9 @@
 #include "content/course_builder.h"
 
-#include "engine/physics/collider.h"
+#include "engine/core/log.h"
 #include "engine/physics/layers.h"
+
+#include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -64,13 +66,18 @@ void addShape(engine::GameObject& object, const CourseBlock& block) {
 }  // namespace
 
 engine::GameObject& buildCourse(engine::World& world, const CourseLayout& layout) {
+    const engine::physics::LayerNames& layers = engine::physics::layerNames(world);
     auto& root = world.createObject("Course");
     for (const CourseBlock& block : layout.blocks) {
         auto& object = world.createObject(block.name);
         object.transform().setParent(&root.transform(), false);
         object.transform().setLocalPosition(block.position);
         object.transform().setLocalEulerAngles(block.rotation);
-        object.setLayer(engine::physics::Layers::nameToLayer(block.layer));
+        if (const int layer = layers.nameToLayer(block.layer); layer >= 0)
+            object.setLayer(layer);
+        else
+            engine::log::error("course block \"" + block.name + "\": layer \"" + block.layer +
+                               "\" is not named in this world; left on Default");
         if (!block.tag.empty()) object.setTag(block.tag);
         addShape(object, block);
         if (block.mass > 0) object.addComponent<engine::physics::Rigidbody>().mass = block.mass;

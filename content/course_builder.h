@@ -5,7 +5,8 @@
 
 namespace content {
 
-// Creates every block under a root object named "Course" and returns that root.
+// Creates every block under a root object named "Course" and returns that root. Blocks go on
+// the layers their names have in the world (setUpGameLayers names the game's).
 engine::GameObject& buildCourse(engine::World& world, const CourseLayout& layout);
 
 }  // namespace content

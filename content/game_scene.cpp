@@ -3,10 +3,9 @@
 #include "content/character.h"
 #include "content/course_builder.h"
 #include "content/hud_canvas.h"
+#include "content/layers.h"
 #include "engine/camera/camera_brain.h"
 #include "engine/camera/follow_camera.h"
-#include "engine/physics/layers.h"
-#include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
 #include "game/player/pacekit_inputs.h"
 #include "game/player/third_person_controller.h"
@@ -39,7 +38,8 @@ void buildCameraRig(engine::World& world, engine::GameObject& cameraTarget) {
     auto& follow = world.createObject("PlayerFollowCamera");
     auto& virtualCamera = follow.addComponent<engine::camera::FollowCamera>();
     virtualCamera.follow = &cameraTarget.transform();
-    virtualCamera.cameraCollisionFilter = physics::Layers::mask({"Default", "Ground"});
+    virtualCamera.cameraCollisionFilter =
+        physics::layerBit(physics::Layers::Default) | physics::layerBit(GameLayers::Ground);
 }
 
 }  // namespace
@@ -51,9 +51,7 @@ GameContent loadGameContent(const std::filesystem::path& contentDir) {
 
 engine::SceneDef gameScene(GameContent content) {
     return {"Game", [content = std::move(content)](engine::World& world) {
-                if (auto* physicsWorld = world.system<physics::PhysicsWorld>())
-                    physicsWorld->ignoreLayerCollision(physics::Layers::Player,
-                                                       physics::Layers::Ragdoll);
+                setUpGameLayers(world);
                 const CourseLayout& layout = content.course ? *content.course : CourseLayout{};
                 buildCourse(world, layout);
 

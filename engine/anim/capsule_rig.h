@@ -1,10 +1,11 @@
 #pragma once
 // Builds the character's capsule rig under a root object: the eleven bones of rig.h in human
-// proportions, each with a kinematic Rigidbody, a CapsuleCollider on the "Ragdoll" layer and a
+// proportions, each with a kinematic Rigidbody, a CapsuleCollider on the settings' layer and a
 // CharacterJoint to its parent bone (the pelvis has none), and a capsule mesh to show it. Heights
 // are for a character whose root sits at its feet, facing +z.
 
 #include "engine/anim/rig.h"
+#include "engine/physics/layers.h"
 
 namespace engine::anim {
 
@@ -19,10 +20,10 @@ struct BoneShape {
 };
 
 struct CapsuleRigSettings {
-    float height = 1.8f;    // standing height; every length scales with it
-    float totalMass = 60;   // split over the bones by body proportion
-    int layer = 10;         // "Ragdoll"
-    bool addMeshes = true;  // a MeshRenderer with a capsule mesh per bone
+    float height = 1.8f;                   // standing height; every length scales with it
+    float totalMass = 60;                  // split over the bones by body proportion
+    int layer = physics::Layers::Default;  // the game gives its ragdoll layer
+    bool addMeshes = true;                 // a MeshRenderer with a capsule mesh per bone
     Color color{0.95f, 0.55f, 0.2f, 1};
 };
 

@@ -27,9 +27,7 @@ public:
     Vec3 shoulderOffset{0.6f, 0.2f, 0};
     Vec3 damping{0.1f, 0.3f, 0.1f};
     float cameraRadius = 0.2f;
-    physics::LayerMask cameraCollisionFilter = physics::layerBit(physics::Layers::Default) |
-                                               physics::layerBit(physics::Layers::Ground) |
-                                               physics::layerBit(physics::Layers::Props);
+    physics::LayerMask cameraCollisionFilter = physics::layerBit(physics::Layers::Default);
     float collisionDamping = 0.3f;
     int priority = 10;
 

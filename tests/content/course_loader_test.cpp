@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "content/course.h"
+#include "content/layers.h"
 #include "engine/core/log.h"
-#include "engine/physics/layers.h"
 
 namespace content {
 namespace {
@@ -42,7 +42,7 @@ TEST(CourseLoaderTest, ShippedCourseLoadsCleanly) {
         EXPECT_GT(block.size.y, 0) << block.name;
         EXPECT_GT(block.size.z, 0) << block.name;
         EXPECT_GE(block.mass, 0) << block.name;
-        EXPECT_GE(engine::physics::Layers::nameToLayer(block.layer), 0) << block.name;
+        EXPECT_GE(content::gameLayerNames().nameToLayer(block.layer), 0) << block.name;
     }
     ASSERT_FALSE(layout->autoplayRoute.empty());
     for (int index : layout->autoplayJumpAt) {

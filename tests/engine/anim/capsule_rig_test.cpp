@@ -24,14 +24,16 @@ using engine::anim::Rig;
 namespace physics = engine::physics;
 
 constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kFloorLayer = 6;
+constexpr int kRagdollLayer = 10;
 
 // A character standing on a floor, with its rig and an animator.
 class CapsuleRigTest : public ::testing::Test {
 protected:
     CapsuleRigTest() {
         world.addSystem<physics::PhysicsWorld>();
-        pacerun_test::addBox(world, "Floor", {0, -0.5f, 0}, {20, 1, 20}, physics::Layers::Ground);
-        rig = buildCapsuleRig(root);
+        pacerun_test::addBox(world, "Floor", {0, -0.5f, 0}, {20, 1, 20}, kFloorLayer);
+        rig = buildCapsuleRig(root, {.layer = kRagdollLayer});
     }
 
     World world;
@@ -56,7 +58,7 @@ TEST_F(CapsuleRigTest, ElevenBonesWithBodiesCollidersAndJointsInHumanProportions
         distinct.insert(bone.transform.get());
         GameObject& object = bone.transform->gameObject();
         EXPECT_TRUE(bone.transform->isChildOf(root.transform()));
-        EXPECT_EQ(object.layer(), physics::Layers::Ragdoll);
+        EXPECT_EQ(object.layer(), kRagdollLayer);
         ASSERT_TRUE(bone.body);
         EXPECT_EQ(bone.body.get(), object.getComponent<physics::Rigidbody>());
         EXPECT_TRUE(bone.body->isKinematic());

@@ -92,7 +92,7 @@ TEST_F(FollowCameraTest, PullsInBeforeAWallBetweenTargetAndCamera) {
     EXPECT_GE(inFrontOfFace, follow->cameraRadius - 0.02f);
 
     // A wall on a layer outside the filter does not count.
-    wall.setLayer(physics::Layers::Player);
+    wall.setLayer(8);  // a layer the default filter leaves out
     world.run(2.0f, kFrame);
     EXPECT_NEAR(armLength(), follow->cameraDistance, 0.05f) << "eased back out";
     wall.setLayer(physics::Layers::Default);

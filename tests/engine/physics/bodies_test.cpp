@@ -256,7 +256,7 @@ Rig chain(Scene& s, int count) {
     Transform* parent = nullptr;
     for (int i = 0; i < count; ++i) {
         GameObject& bone =
-            s.object("Bone" + std::to_string(i), Vec3{0, 3 + 0.5f * i, 0}, Layers::Ragdoll);
+            s.object("Bone" + std::to_string(i), Vec3{0, 3 + 0.5f * i, 0}, TestLayers::Ragdoll);
         if (parent) bone.transform().setParent(parent);
         bone.addConfiguredComponent<CapsuleCollider>([](CapsuleCollider& c) {
             c.radius = 0.1f;

@@ -19,7 +19,7 @@ float restHeight(Scene& s) {
 // A ramp rising along +z from z = 1 at `degrees`, its top face meeting the ground there.
 void ramp(Scene& s, float degrees) {
     const float length = 20, thickness = 0.2f;
-    GameObject& o = s.object("Ramp", Vec3{0}, Layers::Ground);
+    GameObject& o = s.object("Ramp", Vec3{0}, TestLayers::Ground);
     const Quat q = math::fromEuler(-degrees, 0, 0);
     o.transform().setRotation(q);
     const Vec3 topFrontEdge{0, 0, 1};

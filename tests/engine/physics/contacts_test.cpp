@@ -128,9 +128,10 @@ TEST_F(ContactsTest, IgnoredLayersPassThroughEachOther) {
         SCOPED_TRACE(ignored);
         Scene s;
         s.ground();
-        if (ignored) s.physics.ignoreLayerCollision(Layers::Props, Layers::Ground);
-        EXPECT_EQ(s.physics.getIgnoreLayerCollision(Layers::Ground, Layers::Props), ignored);
-        GameObject& ball = s.object("Ball", Vec3{0, 2, 0}, Layers::Props);
+        if (ignored) s.physics.ignoreLayerCollision(TestLayers::Props, TestLayers::Ground);
+        EXPECT_EQ(s.physics.getIgnoreLayerCollision(TestLayers::Ground, TestLayers::Props),
+                  ignored);
+        GameObject& ball = s.object("Ball", Vec3{0, 2, 0}, TestLayers::Props);
         ball.addComponent<SphereCollider>();
         s.body(ball);
         Recorder& events = s.recorder(ball);

@@ -18,6 +18,14 @@ using namespace engine::physics;
 
 constexpr float kFrame = 0.02f;
 
+// Layers as a game would number them; the engine knows them only by number.
+struct TestLayers {
+    static constexpr int Ground = 6;
+    static constexpr int Props = 7;
+    static constexpr int Player = 8;
+    static constexpr int Ragdoll = 10;
+};
+
 // Moves its controller by `velocity` every frame, as a motor would.
 struct Driver : Component {
     Vec3 velocity{0};
@@ -83,12 +91,12 @@ struct Scene {
             });
     }
     // A large slab whose top face is at y = 0.
-    BoxCollider& ground(int layer = Layers::Ground) {
+    BoxCollider& ground(int layer = TestLayers::Ground) {
         return box("Ground", Vec3{0, -0.5f, 0}, Vec3{100, 1, 100}, layer);
     }
     // The game's character controller: height 1.8, radius 0.28, feet at `feet`.
     CharacterController& controller(Vec3 feet, Vec3 velocity = Vec3{0}) {
-        GameObject& o = object("Player", feet, Layers::Player);
+        GameObject& o = object("Player", feet, TestLayers::Player);
         auto& cc = o.addConfiguredComponent<CharacterController>([](CharacterController& c) {
             c.height = 1.8f;
             c.radius = 0.28f;

@@ -14,42 +14,89 @@ std::set<std::string> names(const std::vector<Collider*>& colliders) {
     return out;
 }
 
-TEST(Layers, NamesAndMasks) {
-    EXPECT_EQ(Layers::nameToLayer("Default"), 0);
-    EXPECT_EQ(Layers::nameToLayer("Ignore Raycast"), 2);
-    EXPECT_EQ(Layers::nameToLayer("Ground"), Layers::Ground);
-    EXPECT_EQ(Layers::nameToLayer("Ragdoll"), 10);
-    EXPECT_EQ(Layers::nameToLayer("ground"), -1);
-    EXPECT_EQ(Layers::nameToLayer(""), -1);
-    EXPECT_EQ(Layers::layerToName(9), "Hurdle");
-    EXPECT_EQ(Layers::layerToName(3), "");
-    EXPECT_EQ(Layers::layerToName(32), "");
-    EXPECT_EQ(Layers::mask({"Ground", "Props", "Nope"}), layerBit(6) | layerBit(7));
+TEST(LayerNames, TheEngineNamesOnlyItsBuiltInLayers) {
+    const LayerNames names;
+    EXPECT_EQ(names.names(), (std::vector<std::string_view>{"Default", "TransparentFX",
+                                                            "Ignore Raycast", "Water", "UI"}));
+    EXPECT_EQ(names.nameToLayer("Ignore Raycast"), Layers::IgnoreRaycast);
+    EXPECT_EQ(names.nameToLayer("Ground"), -1);
+    EXPECT_EQ(names.layerToName(TestLayers::Ground), "");
+    EXPECT_EQ(names.layerToName(32), "");
     EXPECT_EQ(layerBit(-1), 0u);
     EXPECT_EQ(layerBit(31), 0x80000000u);
 }
 
+TEST(LayerNames, GivenNamesAreLookedUpBothWaysAndMakeMasks) {
+    LayerNames names;
+    EXPECT_TRUE(names.name(TestLayers::Ground, "Ground"));
+    EXPECT_TRUE(names.name(TestLayers::Props, "Props"));
+    EXPECT_TRUE(names.name(TestLayers::Ground, "Ground"));  // again, the same: fine
+    EXPECT_EQ(names.nameToLayer("Ground"), TestLayers::Ground);
+    EXPECT_EQ(names.nameToLayer("ground"), -1);
+    EXPECT_EQ(names.nameToLayer(""), -1);
+    EXPECT_EQ(names.layerToName(TestLayers::Props), "Props");
+    EXPECT_EQ(names.mask({"Default", "Ground", "Props", "Nope"}),
+              layerBit(0) | layerBit(6) | layerBit(7));
+}
+
+TEST(LayerNames, ConflictingNamesAreRefusedWithAnErrorAndChangeNothing) {
+    struct Case {
+        int layer;
+        std::string name;
+        std::string error;
+    };
+    const std::vector<Case> cases{
+        {TestLayers::Ground, "Floor", "layer 6 \"Floor\": the layer is already named \"Ground\""},
+        {Layers::Default, "Ground", "layer 0 \"Ground\": the layer is already named \"Default\""},
+        {TestLayers::Props, "Ground", "layer 7 \"Ground\": the name is already layer 6's"},
+        {TestLayers::Props, "", "layer 7 \"\": a layer name must not be empty"},
+        {32, "Far", "layer 32 \"Far\": layers are 0..31"},
+        {-1, "Under", "layer -1 \"Under\": layers are 0..31"},
+    };
+    for (const Case& c : cases) {
+        LayerNames names;
+        ASSERT_TRUE(names.name(TestLayers::Ground, "Ground"));
+        const std::vector<std::string_view> before = names.names();
+        LogCapture log;
+        EXPECT_FALSE(names.name(c.layer, c.name)) << c.error;
+        EXPECT_EQ(log.count(LogLevel::Error, c.error), 1) << c.error;
+        EXPECT_EQ(names.names(), before) << c.error;
+    }
+}
+
+TEST(LayerNames, EachWorldHasItsOwn) {
+    World first;
+    World second;
+    ASSERT_TRUE(layerNames(first).name(TestLayers::Player, "Player"));
+    EXPECT_EQ(layerNames(first).nameToLayer("Player"), TestLayers::Player);
+    EXPECT_EQ(layerNames(second).nameToLayer("Player"), -1);
+    EXPECT_TRUE(layerNames(second).name(TestLayers::Player, "Hero"));
+    EXPECT_EQ(layerNames(first).layerToName(TestLayers::Player), "Player");
+}
+
 TEST_F(QueriesTest, SphereOverlapHonoursTheLayerMaskAndTheTriggerSwitch) {
-    box("GroundBox", Vec3{0, 0, 0}, Vec3{1, 1, 1}, Layers::Ground);
-    box("Prop", Vec3{0.5f, 0, 0}, Vec3{1, 1, 1}, Layers::Props);
-    box("GroundTrigger", Vec3{-0.5f, 0, 0}, Vec3{1, 1, 1}, Layers::Ground, true);
-    box("FarAway", Vec3{10, 0, 0}, Vec3{1, 1, 1}, Layers::Ground);
+    box("GroundBox", Vec3{0, 0, 0}, Vec3{1, 1, 1}, TestLayers::Ground);
+    box("Prop", Vec3{0.5f, 0, 0}, Vec3{1, 1, 1}, TestLayers::Props);
+    box("GroundTrigger", Vec3{-0.5f, 0, 0}, Vec3{1, 1, 1}, TestLayers::Ground, true);
+    box("FarAway", Vec3{10, 0, 0}, Vec3{1, 1, 1}, TestLayers::Ground);
     struct Case {
         LayerMask mask;
         QueryTriggerInteraction triggers;
         std::set<std::string> expected;
     };
     const Case cases[] = {
-        {layerBit(Layers::Ground),
+        {layerBit(TestLayers::Ground),
          QueryTriggerInteraction::Collide,
          {"GroundBox", "GroundTrigger"}},
-        {layerBit(Layers::Ground), QueryTriggerInteraction::Ignore, {"GroundBox"}},
-        {layerBit(Layers::Ground),
+        {layerBit(TestLayers::Ground), QueryTriggerInteraction::Ignore, {"GroundBox"}},
+        {layerBit(TestLayers::Ground),
          QueryTriggerInteraction::UseGlobal,
          {"GroundBox", "GroundTrigger"}},
-        {layerBit(Layers::Props), QueryTriggerInteraction::Collide, {"Prop"}},
-        {Layers::mask({"Ground", "Props"}), QueryTriggerInteraction::Ignore, {"GroundBox", "Prop"}},
-        {layerBit(Layers::Player), QueryTriggerInteraction::Collide, {}},
+        {layerBit(TestLayers::Props), QueryTriggerInteraction::Collide, {"Prop"}},
+        {layerBit(TestLayers::Ground) | layerBit(TestLayers::Props),
+         QueryTriggerInteraction::Ignore,
+         {"GroundBox", "Prop"}},
+        {layerBit(TestLayers::Player), QueryTriggerInteraction::Collide, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mask " << c.mask << " triggers " << int(c.triggers));
@@ -59,7 +106,7 @@ TEST_F(QueriesTest, SphereOverlapHonoursTheLayerMaskAndTheTriggerSwitch) {
                   !c.expected.empty());
     }
     physics.queriesHitTriggers = false;
-    EXPECT_EQ(names(physics.overlapSphere(Vec3{0, 0.3f, 0}, 0.6f, layerBit(Layers::Ground))),
+    EXPECT_EQ(names(physics.overlapSphere(Vec3{0, 0.3f, 0}, 0.6f, layerBit(TestLayers::Ground))),
               (std::set<std::string>{"GroundBox"}));
 }
 
@@ -110,9 +157,9 @@ TEST_F(QueriesTest, StaticCollidersFollowTheirTransformFromTheNextStep) {
 }
 
 TEST_F(QueriesTest, RaycastAndSphereCastFindTheNearestVisibleHit) {
-    box("Near", Vec3{0, 0, 3}, Vec3{2, 2, 1}, Layers::Props);  // face at z = 2.5
-    box("Far", Vec3{0, 0, 6}, Vec3{2, 2, 1}, Layers::Ground);  // face at z = 5.5
-    box("Ghost", Vec3{0, 0, 1}, Vec3{2, 2, 0.5f}, Layers::Ground, true);
+    box("Near", Vec3{0, 0, 3}, Vec3{2, 2, 1}, TestLayers::Props);  // face at z = 2.5
+    box("Far", Vec3{0, 0, 6}, Vec3{2, 2, 1}, TestLayers::Ground);  // face at z = 5.5
+    box("Ghost", Vec3{0, 0, 1}, Vec3{2, 2, 0.5f}, TestLayers::Ground, true);
     RaycastHit hit;
     ASSERT_TRUE(physics.raycast(Vec3{0}, Vec3{0, 0, 2}, 100, kAllLayers, &hit,
                                 QueryTriggerInteraction::Ignore));
@@ -123,7 +170,7 @@ TEST_F(QueriesTest, RaycastAndSphereCastFindTheNearestVisibleHit) {
     ASSERT_TRUE(physics.raycast(Vec3{0}, Vec3{0, 0, 1}, 100, kAllLayers, &hit,
                                 QueryTriggerInteraction::Collide));
     EXPECT_EQ(hit.collider->gameObject().name(), "Ghost");
-    ASSERT_TRUE(physics.raycast(Vec3{0}, Vec3{0, 0, 1}, 100, layerBit(Layers::Ground), &hit,
+    ASSERT_TRUE(physics.raycast(Vec3{0}, Vec3{0, 0, 1}, 100, layerBit(TestLayers::Ground), &hit,
                                 QueryTriggerInteraction::Ignore));
     EXPECT_EQ(hit.collider->gameObject().name(), "Far");
     EXPECT_FALSE(physics.raycast(Vec3{0}, Vec3{0, 0, 1}, 2.0f, kAllLayers, &hit,
@@ -190,8 +237,8 @@ TEST_F(QueriesTest, BoundsAndClosestPointsOfEachShape) {
 
 TEST_F(QueriesTest, ControllerIsFoundWhereItsCapsuleIs) {
     CharacterController& cc = controller(Vec3{0, 0, 0});
-    EXPECT_TRUE(physics.checkSphere(Vec3{0, 1.5f, 0.4f}, 0.15f, layerBit(Layers::Player)));
-    EXPECT_FALSE(physics.checkSphere(Vec3{0, 1.5f, 0.5f}, 0.15f, layerBit(Layers::Player)));
+    EXPECT_TRUE(physics.checkSphere(Vec3{0, 1.5f, 0.4f}, 0.15f, layerBit(TestLayers::Player)));
+    EXPECT_FALSE(physics.checkSphere(Vec3{0, 1.5f, 0.5f}, 0.15f, layerBit(TestLayers::Player)));
     const Bounds b = cc.bounds();
     EXPECT_NEAR(b.min().y, 0.03f, 1e-4f);
     EXPECT_NEAR(b.max().y, 1.83f, 1e-4f);

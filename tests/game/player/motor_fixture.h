@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "content/character.h"
+#include "content/layers.h"
 #include "engine/anim/animator.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
-#include "engine/physics/layers.h"
 #include "engine/physics/physics_world.h"
 #include "game/player/pacekit_inputs.h"
 #include "game/player/third_person_controller.h"
@@ -25,8 +25,8 @@ protected:
 
     void SetUp() override {
         world.addSystem<engine::input::InputSystem>();
-        world.addSystem<engine::physics::PhysicsWorld>().ignoreLayerCollision(
-            engine::physics::Layers::Player, engine::physics::Layers::Ragdoll);
+        world.addSystem<engine::physics::PhysicsWorld>();
+        content::setUpGameLayers(world);
         world.loadSceneNow(
             {"motor", [this](engine::World& w) {
                  addBox(w, "Ground", {0, -0.5f, 0}, {60, 1, 60});
@@ -47,7 +47,7 @@ protected:
 
     static void addBox(engine::World& w, const char* name, engine::Vec3 position,
                        engine::Vec3 size) {
-        pacerun_test::addBox(w, name, position, size, engine::physics::Layers::Ground);
+        pacerun_test::addBox(w, name, position, size, content::GameLayers::Ground);
     }
 
     // Lets the character land and the jump timeout run out.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "content/layers.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/layers.h"
@@ -9,8 +10,10 @@
 
 namespace {
 
+using content::GameLayers;
 using engine::Vec3;
 using engine::physics::ControllerColliderHit;
+using engine::physics::layerBit;
 using engine::physics::Layers;
 
 class RigidBodyPush : public ::testing::Test {
@@ -24,9 +27,9 @@ public:
                  pusher = &w.createObject("Player").addComponent<Pacekit::BasicRigidBodyPush>();
                  pusher->canPush = true;
                  pusher->strength = 2;
-                 pusher->pushLayers = Layers::mask({"Props"});
+                 pusher->pushLayers = layerBit(GameLayers::Props);
                  auto& crate = w.createObject("Crate");
-                 crate.setLayer(Layers::Props);
+                 crate.setLayer(GameLayers::Props);
                  crate.addComponent<engine::physics::BoxCollider>();
                  body = &crate.addComponent<engine::physics::Rigidbody>();
                  body->mass = 1;
