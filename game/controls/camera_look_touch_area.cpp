@@ -56,9 +56,8 @@ void CameraLookTouchArea::Look(Vec2 delta) {
     if (invertY) target.y = -target.y;
 
     if (smoothSpeed > 0) {
-        // A steady drag's smoothed amount then falls behind the finger by 1 / smoothSpeed
-        // seconds of its movement at every frame rate (the step never reaches the whole way, so
-        // slow frames smooth too).
+        // This step makes the camera trail a steady drag by 1 / smoothSpeed seconds of its
+        // movement at every frame rate; it never goes the whole way, so slow frames smooth too.
         const float rate = world().time().deltaTime * smoothSpeed;
         _smoothedLook = _smoothedLook + (target - _smoothedLook) * (rate / (1 + rate));
     } else {
