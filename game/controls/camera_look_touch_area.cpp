@@ -4,6 +4,7 @@
 
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
+#include "engine/input/player_input.h"
 
 namespace game {
 
@@ -17,29 +18,18 @@ void CameraLookTouchArea::OnPointerDown(engine::ui::PointerEventData& eventData)
     _pointerId = eventData.pointerId;
     _lastPointerPosition = eventData.position;
     _draggedThisFrame = false;
+    _dragThisFrame = Vec2{0};
     _smoothedLook = Vec2{0};
     WriteLook(Vec2{0});
 }
 
 void CameraLookTouchArea::OnDrag(engine::ui::PointerEventData& eventData) {
     if (eventData.pointerId != _pointerId || _pointerId == NO_POINTER) return;
-    const Vec2 delta = eventData.position - _lastPointerPosition;
+    // A pointer may report many positions in a frame (mice do ~1000 a second, touch screens
+    // ~240): the frame's movement is their sum, turned into look once, in LateUpdate.
+    _dragThisFrame += eventData.position - _lastPointerPosition;
     _lastPointerPosition = eventData.position;
-
-    const float scale =
-        ReferenceScreenHeight / std::max(ScreenHeight(), 1.0f) * sensitivity * InternalScale;
-    Vec2 target = delta * scale;
-    if (invertX) target.x = -target.x;
-    if (invertY) target.y = -target.y;
-
-    if (smoothSpeed > 0) {
-        const float t = std::clamp(world().time().deltaTime * smoothSpeed, 0.0f, 1.0f);
-        _smoothedLook = _smoothedLook + (target - _smoothedLook) * t;
-    } else {
-        _smoothedLook = target;
-    }
     _draggedThisFrame = true;
-    WriteLook(_smoothedLook);
 }
 
 void CameraLookTouchArea::OnPointerUp(engine::ui::PointerEventData& eventData) {
@@ -48,9 +38,32 @@ void CameraLookTouchArea::OnPointerUp(engine::ui::PointerEventData& eventData) {
 }
 
 void CameraLookTouchArea::LateUpdate() {
-    // The smoothed value is kept, so the next drag continues from it rather than from zero.
-    if (_pointerId != NO_POINTER && !_draggedThisFrame) WriteLook(Vec2{0});
+    if (_pointerId != NO_POINTER) {
+        if (_draggedThisFrame)
+            Look(_dragThisFrame);
+        else
+            WriteLook(Vec2{0});  // the smoothed value is kept: the next drag continues from it
+    }
     _draggedThisFrame = false;
+    _dragThisFrame = Vec2{0};
+}
+
+void CameraLookTouchArea::Look(Vec2 delta) {
+    const float scale =
+        ReferenceScreenHeight / std::max(ScreenHeight(), 1.0f) * sensitivity * InternalScale;
+    Vec2 target = delta * scale;
+    if (invertX) target.x = -target.x;
+    if (invertY) target.y = -target.y;
+
+    if (smoothSpeed > 0) {
+        // This step makes the camera trail a steady drag by 1 / smoothSpeed seconds of its
+        // movement at every frame rate; it never goes the whole way, so slow frames smooth too.
+        const float rate = world().time().deltaTime * smoothSpeed;
+        _smoothedLook = _smoothedLook + (target - _smoothedLook) * (rate / (1 + rate));
+    } else {
+        _smoothedLook = target;
+    }
+    WriteLook(_smoothedLook);
 }
 
 void CameraLookTouchArea::OnDisable() {
@@ -60,13 +73,23 @@ void CameraLookTouchArea::OnDisable() {
 void CameraLookTouchArea::ReleasePointer() {
     UIInputRegistry::Of(world()).Release(_pointerId);
     _draggedThisFrame = false;
+    _dragThisFrame = Vec2{0};
     _pointerId = NO_POINTER;
     _smoothedLook = Vec2{0};
     WriteLook(Vec2{0});
 }
 
-void CameraLookTouchArea::WriteLook(Vec2 value) {
-    if (pacekitInputs) pacekitInputs->look = value;
+void CameraLookTouchArea::WriteLook(Vec2 amount) {
+    if (!pacekitInputs) return;
+    // A drag is a turn by so many degrees this frame, whatever the pointer; the input state holds
+    // look per second under every scheme but the mouse's, and the motor multiplies it back by
+    // the same frame time.
+    if (Pacekit::LookIsPerFrame(pacekitInputs->getComponent<engine::input::PlayerInput>())) {
+        pacekitInputs->look = amount;
+    } else {
+        const float frame = world().time().deltaTime;
+        pacekitInputs->look = frame > 0 ? amount / frame : Vec2{0};
+    }
 }
 
 float CameraLookTouchArea::ScreenHeight() const {

@@ -1,9 +1,11 @@
 #pragma once
-// Turns a finger dragged across free screen space into the camera's look input. Owns one finger at
-// a time through the pointer claims; a new unclaimed finger takes over. The drag in pixels is
-// rescaled to a 1080-pixel-high screen so a swipe turns the camera by the same amount everywhere,
-// smoothed, and written straight into the input state's look; a frame in which the owned finger
-// did not move clears look, so the camera stops as soon as the finger stops.
+// Turns a finger (or the mouse) dragged across free screen space into the camera's look input.
+// Owns one pointer at a time through the pointer claims; a new unclaimed finger takes over. Once a
+// frame, after the input phase, the pointer's movement of the frame is rescaled to a
+// 1080-pixel-high screen, so a swipe turns the camera by the same amount everywhere, smoothed,
+// and written straight into the input state's look as that many degrees this frame (per second
+// under the schemes whose look the motor multiplies by the frame time); a frame in which the
+// owned pointer did not move clears look, so the camera stops as soon as the finger stops.
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/math/math.h"
@@ -27,8 +29,8 @@ public:
     static constexpr float ReferenceScreenHeight = 1080.0f;
     static constexpr float InternalScale = 0.3f;
 
-    // The rest check runs before the default-order LateUpdates (the motor's camera turn), so a
-    // frame without finger movement turns nothing.
+    // The frame's look is written before the default-order LateUpdates (the motor's camera
+    // turn), so the turn uses this frame's movement and a frame without movement turns nothing.
     int executionOrder() const override { return -100; }
 
     void LateUpdate() override;
@@ -42,14 +44,16 @@ public:
     engine::Vec2 smoothedLook() const { return _smoothedLook; }
 
 private:
-    void WriteLook(engine::Vec2 value);
+    void Look(engine::Vec2 delta);
+    void WriteLook(engine::Vec2 amount);
     void ReleasePointer();
     float ScreenHeight() const;
 
     int _pointerId = NO_POINTER;
     engine::Vec2 _lastPointerPosition{0};
     bool _draggedThisFrame = false;
-    engine::Vec2 _smoothedLook{0};
+    engine::Vec2 _dragThisFrame{0};  // pixels the owned pointer moved this frame
+    engine::Vec2 _smoothedLook{0};   // degrees this frame
 };
 
 }  // namespace game

@@ -3,10 +3,18 @@
 // held. Every input source writes it (input actions, on-screen controls, the look area, the
 // knock-out sequence); only the motor interprets it. Values stay as written until the next write.
 #include "engine/core/component.h"
+#include "engine/input/devices.h"
 #include "engine/input/player_input.h"
 #include "engine/math/math.h"
 
 namespace Pacekit {
+
+// The unit of `look` under the scheme of a player-input component: degrees per frame with
+// "KeyboardMouse", degrees per second with any other scheme or without the component.
+inline bool LookIsPerFrame(const engine::input::PlayerInput* playerInput) {
+    return playerInput &&
+           playerInput->currentControlScheme() == engine::input::kKeyboardMouseScheme;
+}
 
 class PacekitInputs : public engine::Component, public engine::input::ActionReceiver {
 public:

@@ -190,7 +190,7 @@ void ThirdPersonController::EarnPoints() {
 }
 
 bool ThirdPersonController::IsCurrentDeviceMouse() const {
-    return _playerInput && _playerInput->currentControlScheme() == "KeyboardMouse";
+    return LookIsPerFrame(_playerInput.get());
 }
 
 void ThirdPersonController::CameraRotation() {

@@ -5,15 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "content/game_scene.h"
-#include "engine/audio/audio_system.h"
-#include "engine/core/game_object.h"
-#include "engine/core/world.h"
-#include "engine/input/input_system.h"
-#include "engine/physics/physics_world.h"
-#include "engine/render/render_system.h"
 #include "engine/render/text_mesh.h"
-#include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
 #include "game/controls/ui_input_registry.h"
 #include "game/controls/ui_virtual_joystick.h"
@@ -21,33 +13,15 @@
 #include "game/player/pacekit_inputs.h"
 #include "game/player/third_person_controller.h"
 #include "game/progression/game_manager.h"
+#include "tests/content/game_world.h"
 
 namespace {
 
 using engine::Vec2;
 using engine::Vec3;
 
-constexpr float kFrame = 1.0f / 60.0f;
-
-// The executable's headless systems in its order, then the game scene with the in-memory store.
-struct GameWorld {
-    GameWorld() {
-        world.addSystem<engine::ui::EventSystem>();
-        input = &world.addSystem<engine::input::InputSystem>();
-        input->setScreenSize({1280, 720});
-        world.addSystem<engine::physics::PhysicsWorld>();
-        world.addSystem<engine::audio::AudioSystem>();
-        world.addSystem<engine::render::RenderSystem>();
-        world.setBuildList({content::gameScene(PACERUN_CONTENT_DIR)});
-        world.loadSceneNow(0);
-        frames(1);
-        player = world.findWithTag("Player");
-    }
-
-    void frames(int count) {
-        for (int i = 0; i < count; ++i) world.step(kFrame);
-    }
-    Vec3 position() const { return player->transform().position(); }
+// The game scene at 1280 x 720 with the stick's helpers.
+struct GameWorld : contenttest::GameWorld {
     // Horizontal facing of the character's start, as a unit vector.
     Vec3 startHeading() const {
         const float yaw = engine::math::eulerYaw(player->transform().rotation());
@@ -61,10 +35,6 @@ struct GameWorld {
         const engine::ui::RectTransform& rect = *joystick().containerRect;
         return rect.pivotScreenPosition() + fraction * rect.screenRect().size();
     }
-
-    engine::World world{5};
-    engine::input::InputSystem* input = nullptr;
-    engine::GameObject* player = nullptr;
 };
 
 int floatingPlusTexts(engine::World& world) {
@@ -123,14 +93,16 @@ TEST(TouchPlay, DraggingAcrossTheLookAreaTurnsTheCamera) {
     Vec2 finger{1000, 400};
     game.input->touchDown(2, finger);
     game.frames(1);
-    for (int i = 0; i < 40; ++i) {
-        finger.x += 15;
+    for (int i = 0; i < 10; ++i) {
+        finger.x += 5;
         game.input->touchMove(2, finger);
         game.frames(1);
     }
+    // 50 px at 1.8 degrees a pixel of this screen: 90 degrees, less the smoothing's trail.
     const float turned =
         engine::math::deltaAngle(yawBefore, engine::math::eulerYaw(target.rotation()));
-    EXPECT_GT(turned, 3.0f) << "a drag to the right turns the camera to the right";
+    EXPECT_GT(turned, 60.0f) << "a drag to the right turns the camera to the right";
+    EXPECT_LT(turned, 90.0f);
     // Lifting the finger clears the look at once.
     game.input->touchUp(2, finger);
     game.frames(1);

@@ -165,7 +165,14 @@ TEST_F(InputWorld, GamepadSticksUseADeadzoneAndLookIsInDegreesPerSecond) {
     input.gamepadAxis(GamepadAxis::LeftX, 0.1f);  // inside the deadzone
     input.gamepadAxis(GamepadAxis::RightY, 1.0f);
     step();
-    EXPECT_EQ(take(), Deliveries{look(0, playerInput.gamepadLookSpeed)});
+    EXPECT_EQ(take(), Deliveries{look(0, 180)}) << "full deflection: 180 degrees a second";
+    // Past the 0.15 deadzone the deflection is rescaled: 0.575 is half way to full.
+    input.gamepadAxis(GamepadAxis::RightY, 0.575f);
+    step();
+    const Deliveries half = take();
+    ASSERT_EQ(half.size(), 1u);
+    EXPECT_EQ(half[0].action, "Look");
+    EXPECT_NEAR(half[0].value.vector.y, 90, 1e-3f);
     input.gamepadAxis(GamepadAxis::LeftX, -1.0f);
     input.gamepadAxis(GamepadAxis::RightY, 0.0f);
     step();

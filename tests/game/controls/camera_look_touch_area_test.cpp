@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/input/player_input.h"
+
 #include "tests/game/controls/controls_fixture.h"
 
 namespace {
@@ -9,6 +11,15 @@ namespace {
 using namespace controlstest;  // ControlsScene, expectVec, Vec2, NO_POINTER, UIInputRegistry
 
 const Vec2 kLookPoint{1500, 800};
+// The fraction of the way to the target one frame of smoothing goes at 60 fps with smoothSpeed 35:
+// 35 / 60 of a rate, taken as rate / (1 + rate).
+constexpr float kStepAt60 = 35.0f / 95.0f;
+
+// The scene's input state has no player-input component: look holds degrees per second, while
+// the area's smoothed value is the frame's turn in degrees.
+Vec2 frameTurn(const ControlsScene& s) {
+    return s.look->smoothedLook();
+}
 
 TEST(CameraLookTouchArea, DragsAreRescaledToAReferenceHeightOf1080Pixels) {
     struct Case {
@@ -38,27 +49,80 @@ TEST(CameraLookTouchArea, DragsAreRescaledToAReferenceHeightOf1080Pixels) {
         s.ui.frame();
         s.ui.move(0, press + c.drag);
         s.ui.frame();
-        expectVec(s.inputs->look, c.look, std::to_string(c.screen.y) + " px high");
+        expectVec(frameTurn(s), c.look, std::to_string(c.screen.y) + " px high");
     }
 }
 
-TEST(CameraLookTouchArea, SmoothingMovesTowardsTheTargetAndDragsOverwriteInsteadOfSumming) {
+TEST(CameraLookTouchArea, TheDragsOfAFrameAddUpAndAreSmoothedOnce) {
     ControlsScene s;  // 1080 px high: scale 1.2; smoothSpeed 35 at 60 fps
-    const float t = 35.0f / 60.0f;
+    const float t = kStepAt60;
     s.ui.down(0, kLookPoint);
     s.ui.frame();
     s.ui.move(0, kLookPoint + Vec2{10, 0});  // target (12, 0)
     s.ui.frame();
-    expectVec(s.inputs->look, {12 * t, 0});
+    expectVec(frameTurn(s), {12 * t, 0});
 
     const float first = 12 * t;
-    s.ui.move(0, kLookPoint + Vec2{20, 0});   // target (12, 0) again
-    s.ui.move(0, kLookPoint + Vec2{20, 10});  // target (0, 12)
+    s.ui.move(0, kLookPoint + Vec2{20, 0});
+    s.ui.move(0, kLookPoint + Vec2{20, 10});  // the frame moved (10, 10): target (12, 12)
     s.ui.frame();
-    const float x1 = first + (12 - first) * t;
-    const Vec2 expected{x1 + (0 - x1) * t, 12 * t};
-    expectVec(s.inputs->look, expected);
-    expectVec(s.look->smoothedLook(), expected);
+    const Vec2 expected{first + (12 - first) * t, 12 * t};
+    expectVec(frameTurn(s), expected);
+    expectVec(s.inputs->look, expected * 60.0f, "degrees per second at 60 fps");
+}
+
+// An even drag of 600 px a second on a 1080-pixel-high screen asks for 720 degrees a second.
+// Smoothed at 35 a second, the camera trails the finger by 720 / 35 degrees at every frame rate,
+// and the first frame of the drag turns less than the finger moved, however slow the frames.
+TEST(CameraLookTouchArea, SmoothingTrailsTheFingerByTheSameAngleAtEveryFrameRate) {
+    const float degreesPerSecond = 720;
+    for (int fps : {20, 30, 60, 120}) {
+        SCOPED_TRACE(std::to_string(fps) + " fps");
+        ControlsScene s;
+        const float frame = 1.0f / static_cast<float>(fps);
+        const float pixelsPerFrame = 600 * frame;
+        s.ui.down(0, kLookPoint);
+        s.ui.world.step(frame);
+        float turned = 0;
+        Vec2 finger = kLookPoint;
+        for (int f = 0; f < fps / 2; ++f) {  // half a second
+            finger.x += pixelsPerFrame;
+            s.ui.move(0, finger);
+            s.ui.world.step(frame);
+            if (f == 0) {
+                EXPECT_GT(frameTurn(s).x, 0);
+                EXPECT_LT(frameTurn(s).x, 0.9f * 1.2f * pixelsPerFrame) << "not smoothed";
+            }
+            turned += frameTurn(s).x;
+        }
+        EXPECT_NEAR(degreesPerSecond / 2 - turned, degreesPerSecond / 35, 0.2f);
+    }
+}
+
+// The input state's look is a turn per frame under the mouse's scheme and per second under the
+// others (and without a player-input component), so the motor turns by the frame's drag either way.
+TEST(CameraLookTouchArea, LookIsWrittenInTheUnitOfTheSchemeInForce) {
+    const float frame = 1.0f / 30.0f;
+    struct Case {
+        const char* scheme;  // nullptr: no player-input component
+        float lookX;         // a 10 px drag on a 1080-pixel-high screen turns 12 degrees
+    };
+    for (Case c : {Case{"KeyboardMouse", 12}, Case{"Touch", 12 * 30}, Case{"Gamepad", 12 * 30},
+                   Case{nullptr, 12 * 30}}) {
+        SCOPED_TRACE(c.scheme ? c.scheme : "no player input");
+        ControlsScene s;
+        s.look->smoothSpeed = 0;
+        if (c.scheme) {
+            auto& playerInput = s.inputs->gameObject().addComponent<engine::input::PlayerInput>();
+            playerInput.neverAutoSwitchControlSchemes = true;
+            playerInput.switchControlScheme(c.scheme);
+        }
+        s.ui.down(0, kLookPoint);
+        s.ui.world.step(frame);
+        s.ui.move(0, kLookPoint + Vec2{10, 0});
+        s.ui.world.step(frame);
+        EXPECT_NEAR(s.inputs->look.x, c.lookX, 1e-3f);
+    }
 }
 
 TEST(CameraLookTouchArea, AFingerHeldStillForAFrameStopsTheCamera) {
@@ -68,7 +132,7 @@ TEST(CameraLookTouchArea, AFingerHeldStillForAFrameStopsTheCamera) {
     s.ui.move(0, kLookPoint + Vec2{30, 0});
     s.ui.frame();
     ASSERT_GT(s.inputs->look.x, 0);
-    const Vec2 smoothed = s.look->smoothedLook();
+    const Vec2 smoothed = frameTurn(s);
 
     s.ui.frame();  // no movement
     expectVec(s.inputs->look, {0, 0});
@@ -76,8 +140,7 @@ TEST(CameraLookTouchArea, AFingerHeldStillForAFrameStopsTheCamera) {
 
     s.ui.move(0, kLookPoint + Vec2{60, 0});
     s.ui.frame();
-    const float t = 35.0f / 60.0f;
-    expectVec(s.inputs->look, {smoothed.x + (36 - smoothed.x) * t, 0});
+    expectVec(frameTurn(s), {smoothed.x + (36 - smoothed.x) * kStepAt60, 0});
 }
 
 TEST(CameraLookTouchArea, ASecondFingerTakesOverAndTheFirstIsReleased) {
@@ -87,7 +150,7 @@ TEST(CameraLookTouchArea, ASecondFingerTakesOverAndTheFirstIsReleased) {
     s.ui.frame();
     s.ui.move(0, kLookPoint + Vec2{10, 0});
     s.ui.frame();
-    expectVec(s.inputs->look, {12, 0});
+    expectVec(frameTurn(s), {12, 0});
 
     s.ui.move(0, kLookPoint + Vec2{20, 0});
     s.ui.down(1, {1200, 700});
@@ -104,7 +167,7 @@ TEST(CameraLookTouchArea, ASecondFingerTakesOverAndTheFirstIsReleased) {
     s.ui.move(1, {1200, 705});
     s.ui.frame();
     EXPECT_EQ(s.look->pointerId(), 1);
-    expectVec(s.inputs->look, {0, 6}, "the new finger drags from its own press point");
+    expectVec(frameTurn(s), {0, 6}, "the new finger drags from its own press point");
 }
 
 TEST(CameraLookTouchArea, LiftingOrDisablingClearsLookAtOnce) {

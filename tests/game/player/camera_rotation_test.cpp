@@ -61,6 +61,15 @@ TEST_F(CameraRotation, MouseLookIsPerFrameAndOtherSchemesAreTimesFrameTime) {
     }
 }
 
+TEST_F(CameraRotation, TheRightStickHeldFullyRightTurnsHalfATurnASecond) {
+    auto& input = *world.system<engine::input::InputSystem>();
+    input.gamepadAxis(engine::input::GamepadAxis::RightX, 1.0f);
+    frames(60);
+    EXPECT_EQ(player->getComponent<engine::input::PlayerInput>()->currentControlScheme(),
+              "Gamepad");
+    EXPECT_NEAR(motor->CameraTargetYaw(), 180.0f, 0.01f);
+}
+
 TEST_F(CameraRotation, LockCameraPositionIgnoresLookButStillTurnsTheTarget) {
     useScheme("KeyboardMouse");
     motor->LockCameraPosition = true;
