@@ -1,8 +1,6 @@
 #pragma once
-// The engine systems of a run, in the order the frame needs them: the SDL event pump (windowed
-// runs), the autoplay driver and the UI event system ahead of the input system (so pumped and
-// scripted input count for the same frame, and pointer events reach the UI before input actions
-// are delivered), then physics, audio and rendering.
+// The engine systems of a run: the SDL event pump (windowed runs), the autoplay driver, the UI
+// event system, input, physics, audio and rendering. Each declares its place in the frame.
 #include "app/display.h"
 #include "app/run_options.h"
 #include "content/course.h"

@@ -128,6 +128,10 @@ Rig buildCapsuleRig(GameObject& root, const CapsuleRigSettings& settings) {
         bodies[i] = &bone.addConfiguredComponent<physics::Rigidbody>([&](physics::Rigidbody& b) {
             b.mass = settings.totalMass * shape.mass;
             b.setKinematic(true);  // the animator's until it lets go
+            // Limbs are thin and land fast: swept, so they rest on the ground instead of in it.
+            b.collisionDetectionMode = physics::CollisionDetectionMode::Continuous;
+            b.drag = settings.drag;
+            b.angularDrag = settings.angularDrag;
         });
         bone.addConfiguredComponent<physics::CapsuleCollider>([&](physics::CapsuleCollider& c) {
             c.radius = shape.radius;

@@ -20,8 +20,11 @@ struct BoneShape {
 };
 
 struct CapsuleRigSettings {
-    float height = 1.8f;                   // standing height; every length scales with it
-    float totalMass = 60;                  // split over the bones by body proportion
+    float height = 1.8f;   // standing height; every length scales with it
+    float totalMass = 60;  // split over the bones by body proportion
+    // A fall that reads as a stumble: a little air drag, and joints that do not keep spinning.
+    float drag = 0.05f;
+    float angularDrag = 2.0f;
     int layer = physics::Layers::Default;  // the game gives its ragdoll layer
     bool addMeshes = true;                 // a MeshRenderer with a capsule mesh per bone
     Color color{0.95f, 0.55f, 0.2f, 1};

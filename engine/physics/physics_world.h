@@ -64,7 +64,8 @@ public:
 
     void fixedStep(World& world, float stepSeconds) override;
     engine::SystemSchedule schedule() const override {
-        return {static_cast<std::uint8_t>(engine::SystemPhase::FixedStep), engine::systemOrder::kPhysics};
+        return {static_cast<std::uint8_t>(engine::SystemPhase::FixedStep),
+                engine::systemOrder::kPhysics};
     }
 
     detail::Simulation& simulation() const { return *simulation_; }

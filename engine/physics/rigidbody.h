@@ -24,6 +24,7 @@ public:
     float drag = 0;             // linear damping per second
     float angularDrag = 0.05f;  // angular damping per second
     bool useGravity = true;
+    CollisionDetectionMode collisionDetectionMode = CollisionDetectionMode::Discrete;
 
     bool isKinematic() const { return kinematic_; }
     void setKinematic(bool kinematic);

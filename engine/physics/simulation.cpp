@@ -435,6 +435,7 @@ void Simulation::rebuildBody(Rigidbody& body) {
     btRigidBody& rb = *be.body;
     if (rb.isInWorld()) world_->removeRigidBody(&rb);
     be.needsRebuild = false;
+    be.appliedSweepRadius = -1;  // the parts may have changed
 
     // Children relative to the body's object (position and rotation only; scale is in shapes).
     const Transform& t = body.transform();
@@ -520,6 +521,31 @@ static float dampingFor(float drag, float step) {
     return std::clamp(1.0f - std::pow(keep, 1.0f / step), 0.0f, 1.0f);
 }
 
+// Radius of the largest sphere that fits inside each of the body's parts, the smallest of them:
+// the body may move that far in a step before a sweep is needed.
+static float innerRadius(const BodyBackend& be) {
+    float radius = math::kInfinity;
+    for (const Collider* c : be.children) {
+        const ShapeDesc& d = c->backend().desc;
+        const Vec3 scale = glm::abs(c->backend().scale);
+        const float smallestScale = std::min({scale.x, scale.y, scale.z});
+        switch (d.kind) {
+            case ShapeKind::Box: {
+                const Vec3 half = glm::abs(d.size) * scale * 0.5f;
+                radius = std::min(radius, std::min({half.x, half.y, half.z}));
+                break;
+            }
+            case ShapeKind::Sphere:
+            case ShapeKind::Capsule:
+                radius = std::min(radius, std::abs(d.radius) * smallestScale);
+                break;
+            default:
+                break;
+        }
+    }
+    return std::isfinite(radius) ? radius : 0.0f;
+}
+
 void Simulation::applyBodySettings(Rigidbody& body, float stepSeconds) {
     BodyBackend& be = body.backend();
     btRigidBody& rb = *be.body;
@@ -534,6 +560,13 @@ void Simulation::applyBodySettings(Rigidbody& body, float stepSeconds) {
                       dampingFor(body.angularDrag, stepSeconds));
         be.appliedDrag = body.drag;
         be.appliedAngularDrag = body.angularDrag;
+    }
+    const float sweepRadius =
+        body.collisionDetectionMode == CollisionDetectionMode::Continuous ? innerRadius(be) : 0.0f;
+    if (sweepRadius != be.appliedSweepRadius) {
+        rb.setCcdMotionThreshold(sweepRadius);
+        rb.setCcdSweptSphereRadius(sweepRadius * 0.9f);
+        be.appliedSweepRadius = sweepRadius;
     }
     const Vec3 g = body.useGravity ? owner_.gravity : Vec3{0};
     if (body.useGravity != be.appliedGravity || g != be.appliedGravityVector) {

@@ -18,6 +18,12 @@ class CharacterController;
 // Whether a query sees trigger colliders. UseGlobal follows PhysicsWorld::queriesHitTriggers.
 enum class QueryTriggerInteraction { UseGlobal, Ignore, Collide };
 
+// How a moving body meets what it could pass through within one step.
+enum class CollisionDetectionMode {
+    Discrete,    // contacts at each step's end pose: cheap, a fast thin body may sink in or through
+    Continuous,  // the body's motion is swept when it moves further in a step than its own size
+};
+
 enum class ForceMode {
     Force,           // continuous, mass-dependent (N), applied over the next step
     Acceleration,    // continuous, ignores mass (m/s^2)

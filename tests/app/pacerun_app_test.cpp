@@ -41,7 +41,7 @@ TEST(PacerunApp, ProgressSetInOneRunIsWhereTheNextRunStarts) {
     EXPECT_EQ(secondSummary->points, 0);  // nobody steers, so nothing is earned
 }
 
-TEST(PacerunApp, AMinuteOfAutoplayClimbsAtLeastTwoLevels) {
+TEST(PacerunApp, AMinuteOfAutoplayMeetsHurdlesAndStillClimbsLevels) {
     TempDir scratch;
     const RunResult run = runPacerun(
         {"--headless", "--autoplay", "--seconds", "60", "--data-dir", (scratch / "data").string()},
@@ -49,7 +49,11 @@ TEST(PacerunApp, AMinuteOfAutoplayClimbsAtLeastTwoLevels) {
     ASSERT_EQ(run.exitCode, 0) << describe(run);
     auto summary = parseSummary(run.out);
     ASSERT_TRUE(summary) << describe(run);
-    EXPECT_GE(summary->level, 3) << summary->line;
+    EXPECT_GT(summary->level, 3) << summary->line;
+    // Knocked out on the route, stood up again each time (the last may still be under way).
+    EXPECT_GE(summary->knockouts, 1) << summary->line;
+    EXPECT_GE(summary->respawns, summary->knockouts - 1) << summary->line;
+    EXPECT_GE(summary->respawns, 1) << summary->line;
     // The slowest level walks 5 m/s. Far less than 2 m/s on average, or no jump at all, means the
     // character spent the minute stuck or falling instead of running the course.
     EXPECT_GT(summary->distanceWalked, 120.0) << summary->line;

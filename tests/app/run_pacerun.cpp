@@ -99,7 +99,7 @@ RunResult runPacerun(const std::vector<std::string>& args, const std::filesystem
 
 std::optional<Summary> parseSummary(const std::string& output) {
     static const std::regex pattern(
-        R"(Summary: level (\d+), points (\d+), walking speed ([0-9.]+) m/s, distance walked ([0-9.]+) m, jumps (\d+) \([^\n]*, state ([0-9a-f]{16}))");
+        R"(Summary: level (\d+), points (\d+), walking speed ([0-9.]+) m/s, distance walked ([0-9.]+) m, jumps (\d+) \([^\n]*, knockouts (\d+), respawns (\d+), state ([0-9a-f]{16}))");
     std::smatch m;
     if (!std::regex_search(output, m, pattern)) return std::nullopt;
     return Summary{std::stoi(m[1]),
@@ -107,7 +107,9 @@ std::optional<Summary> parseSummary(const std::string& output) {
                    std::stod(m[3]),
                    std::stod(m[4]),
                    std::stoi(m[5]),
-                   m[6],
+                   std::stoi(m[6]),
+                   std::stoi(m[7]),
+                   m[8],
                    m[0]};
 }
 

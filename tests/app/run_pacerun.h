@@ -54,6 +54,8 @@ struct Summary {
     double walkingSpeed = 0;
     double distanceWalked = 0;
     int jumps = 0;
+    int knockouts = 0;
+    int respawns = 0;
     std::string state;  // the 16 hex digits that end the line
     std::string line;
 };

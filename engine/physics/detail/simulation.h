@@ -71,6 +71,7 @@ struct BodyBackend {
     float appliedMass = -1, appliedDrag = -1, appliedAngularDrag = -1;
     bool appliedGravity = true;
     Vec3 appliedGravityVector{0};
+    float appliedSweepRadius = -1;  // continuous collision sphere; 0: discrete; -1: not yet set
     bool needsRebuild = false;
     bool warnedNonFinite = false;
     Vec3 velocityBeforeStep{0};
