@@ -143,8 +143,9 @@ int runSession(const RunOptions& options) {
         const bool realTime = windowed && !options.fixedFrameTime;
         world.step(realTime ? clock.next(world, options.frameSeconds) : options.frameSeconds);
         ++framesRun;
-        if (framesRun == 1 && options.setLevel && game::GameManager::Instance)
-            game::GameManager::Instance->SetCurrentLevel(*options.setLevel);
+        if (framesRun == 1 && options.setLevel)
+            if (game::GameManager* manager = game::GameManager::Instance(world))
+                manager->SetCurrentLevel(*options.setLevel);
     }
     world.store().flush();
     const bool screenshotOk = !screenshot || screenshot->finish(world, renderer);

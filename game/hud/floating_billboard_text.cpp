@@ -49,8 +49,8 @@ engine::Routine FloatingBillboardText::Animate() {
         _textMesh->color = color;
     }
     // Releasing deactivates this object, which ends this routine once it returns.
-    if (MovementTextPool::Instance) {
-        MovementTextPool::Instance->Release(&gameObject());
+    if (MovementTextPool* pool = MovementTextPool::Instance(world())) {
+        pool->Release(&gameObject());
     } else {
         world().destroy(gameObject());
     }

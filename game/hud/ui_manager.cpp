@@ -19,25 +19,21 @@ constexpr float kFillSnapDistance = 0.0005f;
 }  // namespace
 
 void UIManager::Awake() {
-    if (Instance && Instance.get() != this) {
-        world().destroy(gameObject());
-        return;
-    }
-    Instance = this;
+    if (!claimInstance()) world().destroy(gameObject());
 }
 
 void UIManager::Start() {
     RefreshLevelProgressUI();
     // The bar starts at the right fraction instead of gliding up from wherever it was authored.
     if (fillArea) fillArea->fillAmount = _targetFillAmount;
-    if (!MovementTextPool::Instance) {
+    if (!MovementTextPool::Instance(world())) {
         engine::GameObject& poolObject = world().createObject("MovementTextPool");
         poolObject.transform().setParent(&transform(), false);
         poolObject.addComponent<MovementTextPool>();
     }
-    if (movementTextFont && MovementTextPool::Instance)
-        MovementTextPool::Instance->Initialize(movementTextFont, movementTextPoolSize, textSize,
-                                               textColor);
+    MovementTextPool* pool = MovementTextPool::Instance(world());
+    if (movementTextFont && pool)
+        pool->Initialize(movementTextFont, movementTextPoolSize, textSize, textColor);
 }
 
 void UIManager::Update() {
@@ -46,7 +42,7 @@ void UIManager::Update() {
 }
 
 void UIManager::RefreshLevelProgressUI() {
-    GameManager* manager = GameManager::Instance.get();
+    GameManager* manager = GameManager::Instance(world());
     if (!manager) return;
     const std::int32_t level = manager->CurrentLevelNumber();
     if (levelNumber) levelNumber->text = "Level " + std::to_string(level);
@@ -81,9 +77,9 @@ bool UIManager::SpawnMovementText(engine::Transform* target) {
 }
 
 bool UIManager::SpawnMovementText(engine::Transform* target, std::string_view text) {
-    if (!target || !target->alive() || !movementTextFont || !MovementTextPool::Instance)
-        return false;
-    engine::GameObject& go = MovementTextPool::Instance->Get();
+    MovementTextPool* pool = MovementTextPool::Instance(world());
+    if (!target || !target->alive() || !movementTextFont || !pool) return false;
+    engine::GameObject& go = pool->Get();
     go.transform().setParent(target, false);
 
     engine::Random& random = world().random();

@@ -237,7 +237,7 @@ TEST_F(UIManagerTest, FirstFrameMakesAndFillsThePoolUnderTheHud) {
         u.movementTextPoolSize = 4;
         u.textSize = 3.0f;
     });
-    MovementTextPool* pool = MovementTextPool::Instance.get();
+    MovementTextPool* pool = MovementTextPool::Instance(*hud.world);
     ASSERT_NE(pool, nullptr);
     EXPECT_EQ(pool->gameObject().name(), "MovementTextPool");
     EXPECT_EQ(pool->transform().parent(), &ui->transform());
@@ -250,7 +250,7 @@ TEST_F(UIManagerTest, APoolAlreadyInTheSceneIsFilledAndAFontlessHudFillsNone) {
     MovementTextPool& existing = hud.AddPool();
     AddHud();
     hud.Frame(kFrame);
-    EXPECT_EQ(MovementTextPool::Instance.get(), &existing);
+    EXPECT_EQ(MovementTextPool::Instance(*hud.world), &existing);
     EXPECT_EQ(existing.IdleCount(), 6u);
     EXPECT_EQ(ui->transform().children().size(), 0u);
 
@@ -258,8 +258,8 @@ TEST_F(UIManagerTest, APoolAlreadyInTheSceneIsFilledAndAFontlessHudFillsNone) {
     AddManager(TwoLevels(0));
     AddHud([](UIManager& u) { u.movementTextFont = nullptr; });
     hud.Frame(kFrame);
-    ASSERT_TRUE(MovementTextPool::Instance);
-    EXPECT_EQ(MovementTextPool::Instance->IdleCount(), 0u);
+    ASSERT_TRUE(MovementTextPool::Instance(*hud.world));
+    EXPECT_EQ(MovementTextPool::Instance(*hud.world)->IdleCount(), 0u);
     EXPECT_FALSE(ui->SpawnMovementText(&manager->transform(), "+10"));
 }
 
@@ -304,7 +304,7 @@ TEST_F(UIManagerTest, WithoutRandomRangesATextStartsAtTheOffsetAndEndsFloatHeigh
     hud.Frame(0.125f);
     EXPECT_EQ(text.transform().localPosition(), Vec3(0.1f, 3.5f, -0.2f));
     EXPECT_FALSE(text.activeSelf());
-    EXPECT_EQ(text.transform().parent(), MovementTextPool::Instance->Root());
+    EXPECT_EQ(text.transform().parent(), MovementTextPool::Instance(*hud.world)->Root());
     EXPECT_EQ(mesh.color.a, 0.0f);
 
     // The same object comes back for the next spawn, visible again.
@@ -365,15 +365,17 @@ TEST_F(UIManagerTest, SpawnIsRefusedWithoutTargetFontOrPoolAndDrawsNothing) {
         if (missing == Missing::Target) target = nullptr;
         if (missing == Missing::DestroyedTarget) hud.world->destroy(player);
         if (missing == Missing::Font) ui->movementTextFont = nullptr;
-        if (missing == Missing::Pool) hud.world->destroy(MovementTextPool::Instance->gameObject());
+        if (missing == Missing::Pool)
+            hud.world->destroy(MovementTextPool::Instance(*hud.world)->gameObject());
 
-        const std::size_t idle =
-            MovementTextPool::Instance ? MovementTextPool::Instance->IdleCount() : 0;
+        const std::size_t idle = MovementTextPool::Instance(*hud.world)
+                                     ? MovementTextPool::Instance(*hud.world)->IdleCount()
+                                     : 0;
         engine::Random before = hud.world->random();
         EXPECT_FALSE(ui->SpawnMovementText(target, "+10"));
         EXPECT_EQ(hud.world->random().range(0.0f, 1.0f), before.range(0.0f, 1.0f));
-        if (MovementTextPool::Instance) {
-            EXPECT_EQ(MovementTextPool::Instance->IdleCount(), idle);
+        if (MovementTextPool::Instance(*hud.world)) {
+            EXPECT_EQ(MovementTextPool::Instance(*hud.world)->IdleCount(), idle);
         }
         EXPECT_EQ(player.transform().children().size(), 0u);
     }
@@ -384,9 +386,9 @@ TEST_F(UIManagerTest, ASecondHudDestroysItsOwnObject) {
     Ref<GameObject> second = &hud.world->createObject("SecondCanvas");
     second->addComponent<UIManager>();
     EXPECT_FALSE(second);
-    EXPECT_EQ(UIManager::Instance.get(), ui);
+    EXPECT_EQ(UIManager::Instance(*hud.world), ui);
     hud.Frame(kFrame);
-    EXPECT_EQ(UIManager::Instance.get(), ui);
+    EXPECT_EQ(UIManager::Instance(*hud.world), ui);
     EXPECT_EQ(levelText->text, "Level 1");
 }
 
