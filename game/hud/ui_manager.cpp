@@ -80,6 +80,13 @@ bool UIManager::SpawnMovementText(engine::Transform* target, std::string_view te
     MovementTextPool* pool = MovementTextPool::Instance(world());
     if (!target || !target->alive() || !movementTextFont || !pool) return false;
     engine::GameObject& go = pool->Get();
+    auto* mesh = go.getComponent<engine::render::TextMesh>();
+    auto* floating = go.getComponent<FloatingBillboardText>();
+    // The pool makes every text with both; one stripped of either by other code is no text.
+    if (!mesh || !floating) {
+        world().destroy(go);
+        return false;
+    }
     go.transform().setParent(target, false);
 
     engine::Random& random = world().random();
@@ -88,8 +95,6 @@ bool UIManager::SpawnMovementText(engine::Transform* target, std::string_view te
     const engine::Vec3 start = localSpawnOffset + engine::Vec3{jitterX, 0, jitterZ};
     go.transform().setLocalPosition(start);
 
-    auto* mesh = go.getComponent<engine::render::TextMesh>();
-    if (!mesh) mesh = &go.addComponent<engine::render::TextMesh>();
     mesh->font = movementTextFont;
     mesh->text = text.empty() ? movementText : std::string(text);
     mesh->fontSize = textSize;
@@ -105,8 +110,6 @@ bool UIManager::SpawnMovementText(engine::Transform* target, std::string_view te
     const float durationVariance = random.range(-randomDurationVariance, randomDurationVariance);
     const engine::Vec3 end = start + engine::Vec3{driftX, floatHeight + heightVariance, driftZ};
 
-    auto* floating = go.getComponent<FloatingBillboardText>();
-    if (!floating) floating = &go.addComponent<FloatingBillboardText>();
     floating->Initialize(mesh, end, floatDuration + durationVariance);
     return true;
 }

@@ -39,7 +39,8 @@ public:
     float fillSmoothTime = 0.25f;  // values below 0.01 act as 0.01
 
     // Floats `text` (movementText when empty) up above `target`; false, with nothing changed and
-    // no random number drawn, without a live target, a font or a pool.
+    // no random number drawn, without a live target, a font or a pool. A pooled text that other
+    // code stripped of its TextMesh or FloatingBillboardText is destroyed and refused the same way.
     bool SpawnMovementText(engine::Transform* target, std::string_view text);
     bool SpawnMovementText(engine::Transform* target);
 

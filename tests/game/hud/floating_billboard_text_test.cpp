@@ -178,6 +178,21 @@ TEST_F(FloatingTextTest, KeepsFacingTheCameraWhileItsParentTurns) {
     }
 }
 
+TEST_F(FloatingTextTest, ATextAtTheCameraItselfStaysAWholeRotationAndStillReturns) {
+    pool.Initialize(TestFont(), 0, 2.5f, {});
+    GameObject& text = Spawn({0, 1, 0}, {0, 1, 0}, 0.2f, {1, 0, 0, 1}, 0.05f);
+    hud.AddMainCamera({0, 1, 0});  // where the text stays: no direction to face
+    hud.Frame(0.05f);
+    ASSERT_TRUE(text.activeSelf());
+    const engine::Quat facing = text.transform().rotation();
+    for (float component : {facing.w, facing.x, facing.y, facing.z})
+        EXPECT_TRUE(std::isfinite(component)) << component;
+    EXPECT_NEAR(glm::length(facing), 1.0f, 1e-5f);
+    hud.Frames(5, 0.05f);
+    EXPECT_EQ(TextOf(text).color.a, 0.0f);
+    EXPECT_EQ(pool.IdleCount(), 1u);
+}
+
 TEST_F(FloatingTextTest, WithoutACameraItStillRisesAndReturns) {
     pool.Initialize(TestFont(), 0, 2.5f, {});
     GameObject& text = Spawn({0, 0, 0}, {0, 1, 0}, 0.1f, {1, 1, 1, 1}, 0.05f);

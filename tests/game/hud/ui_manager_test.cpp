@@ -440,6 +440,35 @@ TEST_F(UIManagerTest, SpawnIsRefusedWithoutTargetFontOrPoolAndDrawsNothing) {
     }
 }
 
+TEST_F(UIManagerTest, APooledTextStrippedOfAPartIsDroppedAndTheNextSpawnGetsAWholeOne) {
+    enum class Part { Text, Floating };
+    for (Part part : {Part::Text, Part::Floating}) {
+        SCOPED_TRACE(part == Part::Text ? "TextMesh" : "FloatingBillboardText");
+        Reset();
+        StartWith(TwoLevels(0), [](UIManager& u) { u.movementTextPoolSize = 1; });
+        MovementTextPool& pool = *MovementTextPool::Instance(*hud.world);
+        GameObject& player = hud.world->createObject("Player");
+        GameObject& stripped = pool.Get();
+        if (part == Part::Text) hud.world->destroy(TextOf(stripped));
+        if (part == Part::Floating) hud.world->destroy(FloatingOf(stripped));
+        pool.Release(&stripped);
+        const Ref<GameObject> strippedRef = &stripped;
+
+        engine::Random before = hud.world->random();
+        EXPECT_FALSE(ui->SpawnMovementText(&player.transform(), "+10"));
+        EXPECT_FALSE(strippedRef);
+        EXPECT_EQ(hud.world->random().range(0.0f, 1.0f), before.range(0.0f, 1.0f));
+        EXPECT_EQ(player.transform().children().size(), 0u);
+
+        hud.Frame(kFrame);
+        ASSERT_TRUE(ui->SpawnMovementText(&player.transform(), "+10"));
+        ASSERT_EQ(player.transform().children().size(), 1u);
+        GameObject& text = player.transform().children()[0]->gameObject();
+        EXPECT_EQ(TextOf(text).text, "+10");
+        EXPECT_TRUE(FloatingOf(text).IsAnimating());
+    }
+}
+
 TEST_F(UIManagerTest, ASecondHudDestroysItsOwnObject) {
     StartWith(TwoLevels(0));
     Ref<GameObject> second = &hud.world->createObject("SecondCanvas");
