@@ -39,6 +39,10 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
     CLI::App cli{
         "pacerun: a third-person obstacle-course game. Runs in a window where a display "
         "exists; --headless runs without one and ends with a summary."};
+    cli.footer(
+        "Exit status: 0 when the run did its job; 1 when it could not run (data folder, display, "
+        "screenshot); 2 when it played without a content file that could not be loaded (the "
+        "summary line still prints).");
     // A repeated option takes its last value, so wrappers such as scripts/play can put defaults
     // first and let the player's own arguments win.
     cli.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);

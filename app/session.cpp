@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -19,6 +20,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr long kDefaultHeadlessFrames = 600;
+constexpr int kExitIncompleteContent = 2;
+
+// Said after the summary, so a designer's script that reads the last lines sees why the numbers
+// above cannot be trusted.
+void reportUnusedContent(const std::vector<std::filesystem::path>& files, bool quiet) {
+    std::string names;
+    for (const auto& file : files) names += (names.empty() ? "" : ", ") + file.string();
+    const std::string message = "The run played without content that could not be loaded: " + names;
+    engine::log::error(message);
+    if (quiet) std::fprintf(stderr, "pacerun: %s\n", message.c_str());
+}
 
 // A window runs until it is closed (or Escape) unless a length was asked for.
 bool runFinished(const engine::World& world, const RunOptions& options, long framesRun,
@@ -98,11 +110,13 @@ private:
 
 }  // namespace
 
-void prepareWorld(engine::World& world, const RunOptions& options, Display& display) {
+std::vector<std::filesystem::path> prepareWorld(engine::World& world, const RunOptions& options,
+                                                Display& display) {
     const content::GameContent gameContent = content::loadGameContent(options.contentDir);
     installSystems(world, options, *gameContent.course, display);
     world.setBuildList({content::gameScene(gameContent)});
     world.loadSceneNow(0);
+    return gameContent.failed;
 }
 
 int runSession(const RunOptions& options) {
@@ -130,7 +144,7 @@ int runSession(const RunOptions& options) {
 
     engine::World world(options.seed);
     world.setStore(engine::SqliteStore::open(options.dataDir));
-    prepareWorld(world, options, display);
+    const std::vector<std::filesystem::path> unusedContent = prepareWorld(world, options, display);
     auto& renderer = *world.system<engine::render::RenderSystem>();
 
     std::optional<ScreenshotWriter> screenshot;
@@ -143,13 +157,16 @@ int runSession(const RunOptions& options) {
         const bool realTime = windowed && !options.fixedFrameTime;
         world.step(realTime ? clock.next(world, options.frameSeconds) : options.frameSeconds);
         ++framesRun;
-        if (framesRun == 1 && options.setLevel && game::GameManager::Instance)
-            game::GameManager::Instance->SetCurrentLevel(*options.setLevel);
+        if (framesRun == 1 && options.setLevel)
+            if (game::GameManager* manager = game::GameManager::Instance(world))
+                manager->SetCurrentLevel(*options.setLevel);
     }
     world.store().flush();
     const bool screenshotOk = !screenshot || screenshot->finish(world, renderer);
     std::printf("%s\n", summaryLine(world, framesRun).c_str());
-    return screenshotOk ? 0 : 1;
+    if (!unusedContent.empty()) reportUnusedContent(unusedContent, options.quiet);
+    if (!screenshotOk) return 1;
+    return unusedContent.empty() ? 0 : kExitIncompleteContent;
 }
 
 }  // namespace app

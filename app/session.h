@@ -1,5 +1,8 @@
 #pragma once
 // One run of the game: the world with its store and systems, the frame loop and the summary.
+#include <filesystem>
+#include <vector>
+
 #include "app/display.h"
 #include "app/run_options.h"
 #include "engine/core/world.h"
@@ -8,8 +11,13 @@ namespace app {
 
 // Installs the systems on `display` (taking over its GL backend), sets the build list and loads
 // the game scene. Set the world's store first: the progress manager reads it as the scene wakes.
-void prepareWorld(engine::World& world, const RunOptions& options, Display& display);
+// Returns the content files that could not be used (their loaders logged why); the scene is
+// built without them.
+std::vector<std::filesystem::path> prepareWorld(engine::World& world, const RunOptions& options,
+                                                Display& display);
 
+// Exit status: 0 when the run did its job; 1 when it could not run (data folder, display,
+// screenshot); 2 when it played without content that failed to load (the summary still prints).
 int runSession(const RunOptions& options);
 
 }  // namespace app

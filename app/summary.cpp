@@ -12,7 +12,7 @@ namespace app {
 
 std::string summaryLine(const engine::World& world, long framesRun) {
     char line[360];
-    const auto& manager = game::GameManager::Instance;
+    const game::GameManager* manager = game::GameManager::Instance(world);
     if (!manager) {
         std::snprintf(line, sizeof line, "Summary: no game in progress after %ld frames",
                       framesRun);

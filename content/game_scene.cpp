@@ -1,5 +1,7 @@
 #include "content/game_scene.h"
 
+#include <optional>
+
 #include "content/character.h"
 #include "content/course_builder.h"
 #include "content/hud_canvas.h"
@@ -17,16 +19,10 @@ namespace physics = engine::physics;
 
 namespace {
 
-std::shared_ptr<const game::LevelDatabase> loadLevelCatalogue(
-    const std::filesystem::path& contentDir) {
-    auto database = game::LevelDatabase::LoadFromFile(contentDir / "levels.json");
+std::shared_ptr<const game::LevelDatabase> loadLevelCatalogue(const std::filesystem::path& path) {
+    auto database = game::LevelDatabase::LoadFromFile(path);
     if (!database) return nullptr;
     return std::make_shared<const game::LevelDatabase>(std::move(*database));
-}
-
-CourseLayout loadCourseLayout(const std::filesystem::path& contentDir) {
-    auto layout = loadCourse(contentDir / "course.json");
-    return layout ? std::move(*layout) : CourseLayout{};
 }
 
 void buildCameraRig(engine::World& world, engine::GameObject& cameraTarget) {
@@ -45,8 +41,16 @@ void buildCameraRig(engine::World& world, engine::GameObject& cameraTarget) {
 }  // namespace
 
 GameContent loadGameContent(const std::filesystem::path& contentDir) {
-    return {loadLevelCatalogue(contentDir),
-            std::make_shared<const CourseLayout>(loadCourseLayout(contentDir))};
+    GameContent content;
+    const std::filesystem::path levelsPath = contentDir / "levels.json";
+    content.levels = loadLevelCatalogue(levelsPath);
+    if (!content.levels) content.failed.push_back(levelsPath);
+    const std::filesystem::path coursePath = contentDir / "course.json";
+    std::optional<CourseLayout> course = loadCourse(coursePath);
+    if (!course) content.failed.push_back(coursePath);
+    content.course =
+        std::make_shared<const CourseLayout>(course ? std::move(*course) : CourseLayout{});
+    return content;
 }
 
 engine::SceneDef gameScene(GameContent content) {

@@ -2,6 +2,7 @@
 // The game scene: the course, the player character, the camera rig and the progress manager.
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "content/course.h"
 #include "engine/core/world.h"
@@ -10,10 +11,12 @@
 namespace content {
 
 // The designer data a game scene is built from, read once per run: every load of the scene
-// reuses it. A file that cannot be used is reported by its loader and the game still starts.
+// reuses it. A file that cannot be used is reported by its loader and listed in `failed`; the
+// game still starts without it, and the run says at its end that it played incomplete.
 struct GameContent {
     std::shared_ptr<const game::LevelDatabase> levels;  // content/levels.json; null when unusable
     std::shared_ptr<const CourseLayout> course;         // content/course.json; empty when unusable
+    std::vector<std::filesystem::path> failed;          // the files that could not be used
 };
 GameContent loadGameContent(const std::filesystem::path& contentDir);
 

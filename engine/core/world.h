@@ -124,6 +124,12 @@ public:
         if (!slot) slot = std::make_shared<T>();
         return *static_cast<T*>(slot.get());
     }
+    // The world's T if it was made; null otherwise (for readers that must not make it).
+    template <class T>
+    const T* findState() const {
+        const auto found = states_.find(std::type_index(typeid(T)));
+        return found == states_.end() ? nullptr : static_cast<const T*>(found->second.get());
+    }
     // Logs the warning the first time this world meets `key`; later calls do nothing.
     void warnOnce(std::string_view key, const std::string& message);
 

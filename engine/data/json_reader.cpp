@@ -187,12 +187,15 @@ T JsonObject::get(std::string_view field, T fallback) const {
     return fallback;
 }
 
+bool JsonObject::missing(std::string_view field) const {
+    if (!object_ || raw(field)) return false;
+    reader_->error(label_, "missing field \"" + std::string(field) + "\"");
+    return true;
+}
+
 template <class T>
 T JsonObject::require(std::string_view field, T fallback) const {
-    if (object_ && !raw(field)) {
-        reader_->error(label_, "missing field \"" + std::string(field) + "\"");
-        return fallback;
-    }
+    if (missing(field)) return fallback;
     return get<T>(field, std::move(fallback));
 }
 
@@ -211,6 +214,12 @@ T JsonObject::getAtLeast(std::string_view field, T fallback, T minimum) const {
                     ", below the lowest accepted value " + numberText(minimum) + "; raised to " +
                     numberText(minimum));
     return minimum;
+}
+
+template <class T>
+T JsonObject::requireAtLeast(std::string_view field, T fallback, T minimum) const {
+    if (missing(field)) return fallback;
+    return getAtLeast(field, fallback, minimum);
 }
 
 std::string JsonObject::getChoice(std::string_view field, std::string fallback,
@@ -323,6 +332,9 @@ template Color JsonObject::require<Color>(std::string_view, Color) const;
 template std::int32_t JsonObject::getAtLeast<std::int32_t>(std::string_view, std::int32_t,
                                                            std::int32_t) const;
 template float JsonObject::getAtLeast<float>(std::string_view, float, float) const;
+template std::int32_t JsonObject::requireAtLeast<std::int32_t>(std::string_view, std::int32_t,
+                                                               std::int32_t) const;
+template float JsonObject::requireAtLeast<float>(std::string_view, float, float) const;
 
 template std::vector<bool> JsonObject::list<bool>(
     std::string_view, const std::function<std::string(const bool&)>&) const;

@@ -110,6 +110,9 @@ public:
     // would enforce). T: std::int32_t, float.
     template <class T>
     T getAtLeast(std::string_view field, T fallback, T minimum) const;
+    // getAtLeast for a field that must be there: a missing one is an error.
+    template <class T>
+    T requireAtLeast(std::string_view field, T fallback, T minimum) const;
     // A string that must be one of `choices`; an error names the known ones.
     std::string getChoice(std::string_view field, std::string fallback,
                           std::span<const std::string_view> choices) const;
@@ -139,6 +142,8 @@ private:
     JsonObject(JsonReader& reader, const Json* object, Json::json_pointer pointer,
                std::string label);
     std::string childLabel(std::string_view field) const;
+    // Reports a field this object lacks; false when it is there or the object is absent.
+    bool missing(std::string_view field) const;
 
     JsonReader* reader_;
     const Json* object_;  // null when absent

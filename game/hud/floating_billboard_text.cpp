@@ -16,7 +16,8 @@ void FloatingBillboardText::Initialize(engine::render::TextMesh* textMesh,
     _targetLocalPosition = targetLocalPosition;
     _duration = std::max(duration, MinimumDuration);
     CacheMainCamera();
-    // Two animations on one object would both hand it back to the pool.
+    // A second run would fight the first over position and colour, and the first to end would
+    // hand the text back to the pool in the middle of the other.
     stopRoutine(_animation);
     _animation = startRoutine(Animate());
 }
@@ -49,8 +50,8 @@ engine::Routine FloatingBillboardText::Animate() {
         _textMesh->color = color;
     }
     // Releasing deactivates this object, which ends this routine once it returns.
-    if (MovementTextPool::Instance) {
-        MovementTextPool::Instance->Release(&gameObject());
+    if (MovementTextPool* pool = MovementTextPool::Instance(world())) {
+        pool->Release(&gameObject());
     } else {
         world().destroy(gameObject());
     }
@@ -64,8 +65,6 @@ void FloatingBillboardText::LateUpdate() {
     CacheMainCamera();
     if (!_mainCamera) return;
     const engine::Vec3 away = transform().position() - _mainCamera->transform().position();
-    // At the camera's own position there is no direction to face; keep the last one.
-    if (engine::math::sqrMagnitude(away) < 1e-12f) return;
     transform().setRotation(engine::math::lookRotation(away, engine::math::kUp));
 }
 

@@ -10,11 +10,10 @@
 namespace game {
 
 void MovementTextPool::Awake() {
-    if (Instance && Instance.get() != this) {
+    if (!claimInstance()) {
         world().destroy(gameObject());
         return;
     }
-    Instance = this;
     engine::GameObject& root = world().createObject(RootName);
     root.transform().setParent(&transform(), false);
     _root = &root.transform();

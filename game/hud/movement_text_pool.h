@@ -8,18 +8,17 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/handle.h"
+#include "engine/core/single_instance.h"
 #include "engine/core/transform.h"
 #include "engine/math/math.h"
 #include "engine/render/font.h"
 
 namespace game {
 
-class MovementTextPool : public engine::Component {
+class MovementTextPool : public engine::Component, public engine::SingleInstance<MovementTextPool> {
 public:
     static constexpr const char* RootName = "MovementTextPoolRoot";
     static constexpr const char* TextObjectName = "MovementFloatingText_Pooled";
-
-    static inline engine::Ref<MovementTextPool> Instance;
 
     // Sets the look of texts created from now on (earlier ones keep theirs) and adds
     // `initialSize` idle texts; never removes any.

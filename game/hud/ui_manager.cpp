@@ -19,25 +19,21 @@ constexpr float kFillSnapDistance = 0.0005f;
 }  // namespace
 
 void UIManager::Awake() {
-    if (Instance && Instance.get() != this) {
-        world().destroy(gameObject());
-        return;
-    }
-    Instance = this;
+    if (!claimInstance()) world().destroy(gameObject());
 }
 
 void UIManager::Start() {
     RefreshLevelProgressUI();
     // The bar starts at the right fraction instead of gliding up from wherever it was authored.
     if (fillArea) fillArea->fillAmount = _targetFillAmount;
-    if (!MovementTextPool::Instance) {
+    if (!MovementTextPool::Instance(world())) {
         engine::GameObject& poolObject = world().createObject("MovementTextPool");
         poolObject.transform().setParent(&transform(), false);
         poolObject.addComponent<MovementTextPool>();
     }
-    if (movementTextFont && MovementTextPool::Instance)
-        MovementTextPool::Instance->Initialize(movementTextFont, movementTextPoolSize, textSize,
-                                               textColor);
+    MovementTextPool* pool = MovementTextPool::Instance(world());
+    if (movementTextFont && pool)
+        pool->Initialize(movementTextFont, movementTextPoolSize, textSize, textColor);
 }
 
 void UIManager::Update() {
@@ -46,7 +42,7 @@ void UIManager::Update() {
 }
 
 void UIManager::RefreshLevelProgressUI() {
-    GameManager* manager = GameManager::Instance.get();
+    GameManager* manager = GameManager::Instance(world());
     if (!manager) return;
     const std::int32_t level = manager->CurrentLevelNumber();
     if (levelNumber) levelNumber->text = "Level " + std::to_string(level);
@@ -81,9 +77,16 @@ bool UIManager::SpawnMovementText(engine::Transform* target) {
 }
 
 bool UIManager::SpawnMovementText(engine::Transform* target, std::string_view text) {
-    if (!target || !target->alive() || !movementTextFont || !MovementTextPool::Instance)
+    MovementTextPool* pool = MovementTextPool::Instance(world());
+    if (!target || !target->alive() || !movementTextFont || !pool) return false;
+    engine::GameObject& go = pool->Get();
+    auto* mesh = go.getComponent<engine::render::TextMesh>();
+    auto* floating = go.getComponent<FloatingBillboardText>();
+    // The pool makes every text with both; one stripped of either by other code is no text.
+    if (!mesh || !floating) {
+        world().destroy(go);
         return false;
-    engine::GameObject& go = MovementTextPool::Instance->Get();
+    }
     go.transform().setParent(target, false);
 
     engine::Random& random = world().random();
@@ -92,8 +95,6 @@ bool UIManager::SpawnMovementText(engine::Transform* target, std::string_view te
     const engine::Vec3 start = localSpawnOffset + engine::Vec3{jitterX, 0, jitterZ};
     go.transform().setLocalPosition(start);
 
-    auto* mesh = go.getComponent<engine::render::TextMesh>();
-    if (!mesh) mesh = &go.addComponent<engine::render::TextMesh>();
     mesh->font = movementTextFont;
     mesh->text = text.empty() ? movementText : std::string(text);
     mesh->fontSize = textSize;
@@ -109,8 +110,6 @@ bool UIManager::SpawnMovementText(engine::Transform* target, std::string_view te
     const float durationVariance = random.range(-randomDurationVariance, randomDurationVariance);
     const engine::Vec3 end = start + engine::Vec3{driftX, floatHeight + heightVariance, driftZ};
 
-    auto* floating = go.getComponent<FloatingBillboardText>();
-    if (!floating) floating = &go.addComponent<FloatingBillboardText>();
     floating->Initialize(mesh, end, floatDuration + durationVariance);
     return true;
 }

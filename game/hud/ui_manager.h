@@ -7,6 +7,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
+#include "engine/core/single_instance.h"
 #include "engine/core/transform.h"
 #include "engine/math/math.h"
 #include "engine/render/font.h"
@@ -14,7 +15,7 @@
 
 namespace game {
 
-class UIManager : public engine::Component {
+class UIManager : public engine::Component, public engine::SingleInstance<UIManager> {
 public:
     // Settings.
     // Without a font no text is ever spawned and the pool stays empty.
@@ -37,10 +38,9 @@ public:
     engine::Ref<engine::ui::Text> levelProgress;
     float fillSmoothTime = 0.25f;  // values below 0.01 act as 0.01
 
-    static inline engine::Ref<UIManager> Instance;
-
     // Floats `text` (movementText when empty) up above `target`; false, with nothing changed and
-    // no random number drawn, without a live target, a font or a pool.
+    // no random number drawn, without a live target, a font or a pool. A pooled text that other
+    // code stripped of its TextMesh or FloatingBillboardText is destroyed and refused the same way.
     bool SpawnMovementText(engine::Transform* target, std::string_view text);
     bool SpawnMovementText(engine::Transform* target);
 

@@ -115,7 +115,7 @@ bool PlayerHurdleExplosionRagdoll::TriggerExplosionAt(engine::Vec3 explosionOrig
     if (!glideInterrupted) FreezeCameraTarget();
     DisableCharacterControllerMode();
     ApplyExplosion(explosionOrigin);
-    if (GameManager* manager = GameManager::Instance.get()) manager->OnPlayerExploded(this);
+    if (GameManager* manager = GameManager::Instance(world())) manager->OnPlayerExploded(this);
     return true;
 }
 

@@ -47,7 +47,7 @@ void ThirdPersonController::Start() {
     _animIDFreeFall = engine::anim::Animator::stringToHash("FreeFall");
     _animIDMotionSpeed = engine::anim::Animator::stringToHash("MotionSpeed");
 
-    if (auto& manager = game::GameManager::Instance) {
+    if (game::GameManager* manager = game::GameManager::Instance(world())) {
         float ratio = MoveSpeed > 0 ? std::max(1.0f, SprintSpeed / MoveSpeed) : 1.0f;
         MoveSpeed = std::max(0.1f, manager->CurrentMoveSpeed());
         SprintSpeed = std::max(MoveSpeed, MoveSpeed * ratio);
@@ -170,7 +170,7 @@ void ThirdPersonController::Move() {
 }
 
 void ThirdPersonController::EarnPoints() {
-    auto& manager = game::GameManager::Instance;
+    game::GameManager* manager = game::GameManager::Instance(world());
     if (!manager) return;
     const engine::Vec2 move = _input ? _input->move : engine::Vec2{0};
     if (math::sqrMagnitude(move) <= 0.01f || !(_speed > MoveTextMinSpeed)) {
@@ -183,7 +183,7 @@ void ThirdPersonController::EarnPoints() {
     if (_moveTextSpawnTimer > kTimerSlack) return;
     const std::int32_t amount = manager->CurrentLevelScore();
     manager->AddPoints(amount);
-    if (auto& hud = game::UIManager::Instance)
+    if (game::UIManager* hud = game::UIManager::Instance(world()))
         hud->SpawnMovementText(&transform(),
                                "+" + game::NumberFormatUtility::ToCompactString(amount));
     _moveTextSpawnTimer = std::max(0.01f, MoveTextSpawnInterval);

@@ -79,11 +79,10 @@ void GameManager::LogLevelDataSource() const {
 // ---------------------------------------------------------------- lifecycle
 
 void GameManager::Awake() {
-    if (Instance && Instance.get() != this) {
+    if (!claimInstance()) {
         world().destroy(gameObject());
         return;
     }
-    Instance = this;
     LoadProgressFromPrefs();
     world().dontDestroyOnLoad(gameObject());
 }

@@ -12,6 +12,7 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/routine.h"
+#include "engine/core/single_instance.h"
 #include "engine/core/transform.h"
 #include "game/progression/level_data.h"
 #include "game/progression/level_database.h"
@@ -20,7 +21,7 @@ namespace game {
 
 class PlayerHurdleExplosionRagdoll;
 
-class GameManager : public engine::Component {
+class GameManager : public engine::Component, public engine::SingleInstance<GameManager> {
 public:
     // Settings.
     std::shared_ptr<const LevelDatabase> levelDatabase;  // fallback source of level records
@@ -30,7 +31,6 @@ public:
     engine::Ref<engine::Transform> startPoint;  // unset: the character's own transform
     float respawnDelay = 1.5f;
 
-    static inline engine::Ref<GameManager> Instance;
     static constexpr const char* CurrentLevelPrefKey = "GameManager.CurrentLevel";
     static constexpr const char* CurrentPointsPrefKey = "GameManager.CurrentPoints";
     static constexpr const char* CurrentSpeedPrefKey = "GameManager.CurrentSpeed";

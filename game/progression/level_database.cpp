@@ -32,7 +32,7 @@ LevelData readEntry(const JsonObject& entry) {
     LevelData level;
     for (const FieldSpec& field : kFields) {
         level.*field.member =
-            entry.getAtLeast(field.name, level.*field.member, kLevelDataMinimums.*field.member);
+            entry.requireAtLeast(field.name, level.*field.member, kLevelDataMinimums.*field.member);
     }
     return level;
 }

@@ -77,6 +77,7 @@ TEST(PacerunApp, HelpListsEveryFlag) {
          {"--headless", "--autoplay", "--frames", "--seconds", "--dt", "--data-dir",
           "--content-dir", "--seed", "--set-level", "--quiet", "--help"})
         EXPECT_NE(run.out.find(flag), std::string::npos) << flag << " missing from\n" << run.out;
+    EXPECT_NE(run.out.find("Exit status: 0"), std::string::npos) << run.out;
 }
 
 TEST(PacerunApp, BadCommandLinesStopBeforeTouchingTheDataFolder) {
@@ -111,16 +112,61 @@ TEST(PacerunApp, ADataFolderThatCannotBeCreatedFailsWithItsName) {
     EXPECT_NE(run.err.find(data), std::string::npos) << describe(run);
 }
 
-TEST(PacerunApp, MissingContentIsNamedAndTheRunStillEnds) {
+// A copy of the shipped content with `file` replaced by `text` (or removed when text is null).
+std::filesystem::path ContentCopy(const TempDir& scratch, const char* file, const char* text) {
+    const std::filesystem::path dir = scratch / "content";
+    std::filesystem::create_directories(dir);
+    for (const char* name : {"levels.json", "course.json"})
+        std::filesystem::copy_file(std::filesystem::path(PACERUN_CONTENT_DIR) / name, dir / name);
+    if (file) std::filesystem::remove(dir / file);
+    if (file && text) std::ofstream(dir / file) << text;
+    return dir;
+}
+
+TEST(PacerunApp, ContentThatFailsToLoadIsNamedAndTheRunEndsWithItsSummaryAndStatusTwo) {
+    struct Case {
+        const char* name;
+        const char* file;  // replaced in the copy; null: the copy as shipped
+        const char* text;  // its new text; null: removed
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"as shipped", nullptr, nullptr, 0},
+        {"entry without a speed", "levels.json",
+         R"({"levels": [{"levelNumber": 1, "requiredPoints": 200, "score": 10}]})", 2},
+        {"catalogue missing", "levels.json", nullptr, 2},
+        {"course malformed", "course.json", "{\"blocks\": [", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir scratch;
+        const std::filesystem::path content = ContentCopy(scratch, c.file, c.text);
+        const RunResult run =
+            runPacerun({"--headless", "--frames", "30", "--data-dir", (scratch / "data").string(),
+                        "--content-dir", content.string()},
+                       scratch.path());
+        EXPECT_EQ(run.exitCode, c.exitCode) << describe(run);
+        EXPECT_TRUE(parseSummary(run.out)) << describe(run);
+        const std::string closing = "The run played without content that could not be loaded";
+        if (c.file) {
+            const std::string path = (content / c.file).string();
+            EXPECT_NE(run.err.find(closing + ": " + path), std::string::npos) << describe(run);
+        } else {
+            EXPECT_EQ(run.err.find(closing), std::string::npos) << describe(run);
+        }
+    }
+}
+
+TEST(PacerunApp, AQuietRunWithoutContentStillSaysSoOnStandardError) {
     TempDir scratch;
     const RunResult run =
-        runPacerun({"--headless", "--frames", "30", "--data-dir", (scratch / "data").string(),
-                    "--content-dir", (scratch / "no-content").string()},
+        runPacerun({"--headless", "--quiet", "--frames", "30", "--data-dir",
+                    (scratch / "data").string(), "--content-dir", (scratch / "none").string()},
                    scratch.path());
-    EXPECT_EQ(run.exitCode, 0) << describe(run);
+    EXPECT_EQ(run.exitCode, 2) << describe(run);
+    EXPECT_TRUE(parseSummary(run.out)) << describe(run);
     EXPECT_NE(run.err.find("levels.json"), std::string::npos) << describe(run);
     EXPECT_NE(run.err.find("course.json"), std::string::npos) << describe(run);
-    EXPECT_TRUE(parseSummary(run.out)) << describe(run);
 }
 
 // The run the executable makes, played twice by this process (its second world reuses the

@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, CanvasLayout,
 TEST(HudCanvas, TheHudIsWiredToTheLevelPanel) {
     CanvasWorld scene({1920, 1080});
     ASSERT_TRUE(scene.canvas.hud);
-    EXPECT_EQ(game::UIManager::Instance.get(), scene.canvas.hud.get());
+    EXPECT_EQ(game::UIManager::Instance(scene.world), scene.canvas.hud.get());
     EXPECT_EQ(scene.canvas.hud->levelNumber.get(), scene.canvas.levelNumber.get());
     EXPECT_EQ(scene.canvas.hud->levelProgress.get(), scene.canvas.levelProgress.get());
     EXPECT_EQ(scene.canvas.hud->fillArea.get(), scene.canvas.progressFill.get());

@@ -47,11 +47,11 @@ int floatingPlusTexts(engine::World& world) {
 TEST(TouchPlay, DraggingTheStickForwardWalksForwardAndEarnsPoints) {
     GameWorld game;
     ASSERT_TRUE(game.player);
-    ASSERT_TRUE(game::GameManager::Instance);
-    ASSERT_TRUE(game::UIManager::Instance);
+    ASSERT_TRUE(game::GameManager::Instance(game.world));
+    ASSERT_TRUE(game::UIManager::Instance(game.world));
     const Vec3 start = game.position();
     const Vec3 forward = game.startHeading();
-    const int pointsBefore = game::GameManager::Instance->CurrentPoints();
+    const int pointsBefore = game::GameManager::Instance(game.world)->CurrentPoints();
 
     game.input->touchDown(0, game.stickPoint({0, 0}));
     game.frames(1);
@@ -63,12 +63,12 @@ TEST(TouchPlay, DraggingTheStickForwardWalksForwardAndEarnsPoints) {
     const float across = glm::length(walked - along * forward - Vec3{0, walked.y, 0});
     EXPECT_GT(along, 8.0f) << "walked only " << along << " m forward in 3 s";
     EXPECT_LT(across, 1.0f);
-    game::GameManager& manager = *game::GameManager::Instance;
+    game::GameManager& manager = *game::GameManager::Instance(game.world);
     EXPECT_GT(manager.CurrentPoints(), pointsBefore);
     EXPECT_GT(floatingPlusTexts(game.world), 0) << "no +N text floats above the character";
 
     // The level panel shows the manager's numbers.
-    game::UIManager& hud = *game::UIManager::Instance;
+    game::UIManager& hud = *game::UIManager::Instance(game.world);
     ASSERT_TRUE(hud.levelNumber && hud.levelProgress && hud.fillArea);
     EXPECT_EQ(hud.levelNumber->text, "Level " + std::to_string(manager.CurrentLevelNumber()));
     const std::string& progress = hud.levelProgress->text;

@@ -32,23 +32,65 @@ TEST(Math, LookRotationPointsForwardAndStaysUpright) {
     EXPECT_NEAR(eulerYaw(q), 45, 1e-3);
 }
 
-TEST(Math, SmoothDampFollowsTheCriticallyDampedFormulaAndNeverOvershoots) {
-    float v = 0;
-    // One step by hand: omega = 8, x = 0.8, decay = 1 / (1 + 0.8 + 0.3072 + 0.12032).
-    float decay = 1.0f / (1.0f + 0.8f + 0.48f * 0.64f + 0.235f * 0.512f);
-    float offset = 1.0f;
-    float temp = (0 + 8 * offset) * 0.1f;
-    float expected = 0 + (offset + temp) * decay;
-    EXPECT_NEAR(smoothDamp(1, 0, v, 0.25f, 0.1f), expected, 1e-6);
-    EXPECT_NEAR(v, (0 - 8 * temp) * decay, 1e-6);
+TEST(Math, SmoothDampMatchesAReferenceStep) {
+    // From 1 towards 0 over 0.1 s with a smoothing time of 0.25 s, worked by hand: omega 8,
+    // x 0.8, decay 1 / 2.22752; value 1.8 / 2.22752, velocity -6.4 / 2.22752.
+    float velocity = 0;
+    EXPECT_NEAR(smoothDamp(1, 0, velocity, 0.25f, 0.1f), 0.8080736f, 1e-6f);
+    EXPECT_NEAR(velocity, -2.8731504f, 1e-5f);
+}
 
-    float value = 0;
-    v = 0;
-    for (int i = 0; i < 200; ++i) {
-        value = smoothDamp(value, 1, v, 0.1f, 0.05f);
-        ASSERT_LE(value, 1.0f);
+TEST(Math, SmoothDampFollowsACriticallyDampedSpringAtAnyFrameRate) {
+    // A critically damped spring released at rest covers 1 - (1 + 2k) / e^(2k) of the way in k
+    // smoothing times: 0.594 after one, 0.908 after two, 0.997 after four.
+    constexpr float kSmoothTime = 0.25f;
+    struct Sample {
+        int smoothTimes;
+        float covered;
+    };
+    const Sample samples[] = {{1, 0.5939942f}, {2, 0.9084218f}, {4, 0.9969808f}};
+    for (int framesPerSmoothTime : {30, 15, 5}) {  // 120, 60 and 20 frames per second
+        SCOPED_TRACE(framesPerSmoothTime);
+        const float dt = kSmoothTime / static_cast<float>(framesPerSmoothTime);
+        float value = 0;
+        float velocity = 0;
+        int frame = 0;
+        for (const Sample& sample : samples) {
+            for (; frame < sample.smoothTimes * framesPerSmoothTime; ++frame) {
+                const float next = smoothDamp(value, 1, velocity, kSmoothTime, dt);
+                ASSERT_GE(next, value) << "turned back at frame " << frame;
+                ASSERT_LE(next, 1.0f) << "overshot at frame " << frame;
+                value = next;
+            }
+            EXPECT_NEAR(value, sample.covered, 2e-3f) << sample.smoothTimes << " smoothing times";
+        }
+        // Then it settles: float steps this close to the target round to nothing.
+        for (int i = 0; i < 40 * framesPerSmoothTime; ++i)
+            value = smoothDamp(value, 1, velocity, kSmoothTime, dt);
+        EXPECT_NEAR(value, 1.0f, 1e-6f);
+        EXPECT_LE(value, 1.0f);
     }
-    EXPECT_FLOAT_EQ(value, 1.0f);
+}
+
+TEST(Math, SmoothDampNeverPassesTheTarget) {
+    struct Case {
+        const char* name;
+        float velocity, smoothTime, dt;
+    };
+    const Case cases[] = {
+        {"a frame far longer than the smoothing time", 0, 0.05f, 1.0f},
+        {"already rushing towards the target", -50, 0.25f, 0.1f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        float velocity = c.velocity;
+        const float value = smoothDamp(1, 0, velocity, c.smoothTime, c.dt);
+        EXPECT_GE(value, 0.0f);
+        EXPECT_LT(value, 0.01f);
+        if (value == 0.0f) {
+            EXPECT_EQ(velocity, 0.0f) << "landed on the target but kept moving";
+        }
+    }
 }
 
 TEST(Math, AngleHelpersTurnTheShortWay) {

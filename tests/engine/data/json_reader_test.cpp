@@ -147,11 +147,15 @@ TEST(JsonReaderTest, RequiredFieldsMinimumsAndChoices) {
     EXPECT_EQ(root.getAtLeast<float>("scale", 1, 0.1f), 0.1f);
     EXPECT_EQ(root.getAtLeast<std::int32_t>("ok", 1, 5), 9);
     EXPECT_EQ(root.getAtLeast<std::int32_t>("absent", 3, 5), 3);  // fallbacks are not raised
+    EXPECT_EQ(root.requireAtLeast<std::int32_t>("lacking", 4, 5), 4);
+    EXPECT_EQ(root.requireAtLeast<std::int32_t>("ok", 1, 10), 10);
     EXPECT_EQ(root.getChoice("kind", "box", {"box", "sphere"}), "box");
     EXPECT_EQ(root.getChoice("mode", "a", {"a", "b"}), "a");
     EXPECT_EQ(root.getChoice("absent", "b", {"a", "b"}), "b");
 
     EXPECT_EQ(linesWithAll(log, LogLevel::Error, {"things.json: missing field \"missing\""}), 1);
+    EXPECT_EQ(linesWithAll(log, LogLevel::Error, {"things.json: missing field \"lacking\""}), 1);
+    EXPECT_EQ(linesWithAll(log, LogLevel::Warning, {"field \"ok\" is 9", "raised to 10"}), 1);
     EXPECT_EQ(
         linesWithAll(log, LogLevel::Warning,
                      {"things.json: field \"count\" is -4, below the lowest accepted value 0; "
@@ -164,9 +168,9 @@ TEST(JsonReaderTest, RequiredFieldsMinimumsAndChoices) {
                             "\"sphere\")"}),
               1);
     EXPECT_EQ(linesWithAll(log, LogLevel::Error, {"field \"mode\": expected a string"}), 1);
-    EXPECT_EQ(linesAt(log, LogLevel::Warning), 2) << dump(log);
+    EXPECT_EQ(linesAt(log, LogLevel::Warning), 3) << dump(log);
     EXPECT_FALSE(reader.finish("things"));
-    EXPECT_EQ(linesWithAll(log, LogLevel::Error, {"things.json: things not loaded (3 errors)"}), 1)
+    EXPECT_EQ(linesWithAll(log, LogLevel::Error, {"things.json: things not loaded (4 errors)"}), 1)
         << dump(log);
 }
 

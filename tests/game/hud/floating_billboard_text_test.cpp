@@ -51,16 +51,23 @@ TEST_F(FloatingTextTest, RisesAlongAnEaseOutWhileFadingLinearlyThenReturnsToTheP
     const Ref<GameObject> alive = &text;
 
     struct Expected {
-        float eased, alpha;
+        Vec3 position;
+        float alpha;
     };
-    // t = 0, 0.125, 0.375, 0.625, 0.875: eased = 1 - (1 - t)^2, alpha = 0.8 * (1 - t).
+    // At t = 0, 0.125, 0.375, 0.625 and 0.875 of the rise the ease-out has covered 0, 0.234375,
+    // 0.609375, 0.859375 and 0.984375 of the way, while the alpha falls linearly from 0.8.
     const std::vector<Expected> frames{
-        {0, 0.8f}, {0.234375f, 0.7f}, {0.609375f, 0.5f}, {0.859375f, 0.3f}, {0.984375f, 0.1f}};
+        {{0, 1, 0}, 0.8f},
+        {{0.09375f, 1.46875f, -0.1875f}, 0.7f},
+        {{0.24375f, 2.21875f, -0.4875f}, 0.5f},
+        {{0.34375f, 2.71875f, -0.6875f}, 0.3f},
+        {{0.39375f, 2.96875f, -0.7875f}, 0.1f},
+    };
     for (std::size_t i = 0; i < frames.size(); ++i) {
         SCOPED_TRACE(i);
         if (i > 0) hud.Frame(0.25f);
         ASSERT_TRUE(alive);
-        ExpectNear(text.transform().localPosition(), start + (end - start) * frames[i].eased);
+        ExpectNear(text.transform().localPosition(), frames[i].position);
         const Color shown = TextOf(text).color;
         EXPECT_NEAR(shown.a, frames[i].alpha, 1e-5f);
         EXPECT_EQ(shown.r, color.r);
@@ -169,6 +176,21 @@ TEST_F(FloatingTextTest, KeepsFacingTheCameraWhileItsParentTurns) {
         ExpectNear(text.transform().forward(), towards);
         ExpectNear(text.transform().right() * Vec3{1, 0, 1}, text.transform().right());  // upright
     }
+}
+
+TEST_F(FloatingTextTest, ATextAtTheCameraItselfStaysAWholeRotationAndStillReturns) {
+    pool.Initialize(TestFont(), 0, 2.5f, {});
+    GameObject& text = Spawn({0, 1, 0}, {0, 1, 0}, 0.2f, {1, 0, 0, 1}, 0.05f);
+    hud.AddMainCamera({0, 1, 0});  // where the text stays: no direction to face
+    hud.Frame(0.05f);
+    ASSERT_TRUE(text.activeSelf());
+    const engine::Quat facing = text.transform().rotation();
+    for (float component : {facing.w, facing.x, facing.y, facing.z})
+        EXPECT_TRUE(std::isfinite(component)) << component;
+    EXPECT_NEAR(glm::length(facing), 1.0f, 1e-5f);
+    hud.Frames(5, 0.05f);
+    EXPECT_EQ(TextOf(text).color.a, 0.0f);
+    EXPECT_EQ(pool.IdleCount(), 1u);
 }
 
 TEST_F(FloatingTextTest, WithoutACameraItStillRisesAndReturns) {

@@ -16,7 +16,7 @@ using hud_test::TextOf;
 TEST(MovementTextPoolTest, InitializeFillsTheRootWithIdleTextsInThePoolsLook) {
     HudWorld hud;
     MovementTextPool& pool = hud.AddPool();
-    ASSERT_EQ(MovementTextPool::Instance.get(), &pool);
+    ASSERT_EQ(MovementTextPool::Instance(*hud.world), &pool);
     engine::Transform* root = pool.Root();
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->gameObject().name(), "MovementTextPoolRoot");
@@ -137,9 +137,9 @@ TEST(MovementTextPoolTest, SecondPoolDestroysItsOwnObjectWithoutMakingARoot) {
     MovementTextPool& duplicate = second->addComponent<MovementTextPool>();
     EXPECT_FALSE(second);
     EXPECT_EQ(duplicate.Root(), nullptr);
-    EXPECT_EQ(MovementTextPool::Instance.get(), &first);
+    EXPECT_EQ(MovementTextPool::Instance(*hud.world), &first);
     hud.Frame(0.02f);
-    EXPECT_EQ(MovementTextPool::Instance.get(), &first);
+    EXPECT_EQ(MovementTextPool::Instance(*hud.world), &first);
 }
 
 }  // namespace

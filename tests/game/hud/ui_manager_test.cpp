@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -237,7 +239,7 @@ TEST_F(UIManagerTest, FirstFrameMakesAndFillsThePoolUnderTheHud) {
         u.movementTextPoolSize = 4;
         u.textSize = 3.0f;
     });
-    MovementTextPool* pool = MovementTextPool::Instance.get();
+    MovementTextPool* pool = MovementTextPool::Instance(*hud.world);
     ASSERT_NE(pool, nullptr);
     EXPECT_EQ(pool->gameObject().name(), "MovementTextPool");
     EXPECT_EQ(pool->transform().parent(), &ui->transform());
@@ -250,7 +252,7 @@ TEST_F(UIManagerTest, APoolAlreadyInTheSceneIsFilledAndAFontlessHudFillsNone) {
     MovementTextPool& existing = hud.AddPool();
     AddHud();
     hud.Frame(kFrame);
-    EXPECT_EQ(MovementTextPool::Instance.get(), &existing);
+    EXPECT_EQ(MovementTextPool::Instance(*hud.world), &existing);
     EXPECT_EQ(existing.IdleCount(), 6u);
     EXPECT_EQ(ui->transform().children().size(), 0u);
 
@@ -258,8 +260,8 @@ TEST_F(UIManagerTest, APoolAlreadyInTheSceneIsFilledAndAFontlessHudFillsNone) {
     AddManager(TwoLevels(0));
     AddHud([](UIManager& u) { u.movementTextFont = nullptr; });
     hud.Frame(kFrame);
-    ASSERT_TRUE(MovementTextPool::Instance);
-    EXPECT_EQ(MovementTextPool::Instance->IdleCount(), 0u);
+    ASSERT_TRUE(MovementTextPool::Instance(*hud.world));
+    EXPECT_EQ(MovementTextPool::Instance(*hud.world)->IdleCount(), 0u);
     EXPECT_FALSE(ui->SpawnMovementText(&manager->transform(), "+10"));
 }
 
@@ -304,7 +306,7 @@ TEST_F(UIManagerTest, WithoutRandomRangesATextStartsAtTheOffsetAndEndsFloatHeigh
     hud.Frame(0.125f);
     EXPECT_EQ(text.transform().localPosition(), Vec3(0.1f, 3.5f, -0.2f));
     EXPECT_FALSE(text.activeSelf());
-    EXPECT_EQ(text.transform().parent(), MovementTextPool::Instance->Root());
+    EXPECT_EQ(text.transform().parent(), MovementTextPool::Instance(*hud.world)->Root());
     EXPECT_EQ(mesh.color.a, 0.0f);
 
     // The same object comes back for the next spawn, visible again.
@@ -314,31 +316,88 @@ TEST_F(UIManagerTest, WithoutRandomRangesATextStartsAtTheOffsetAndEndsFloatHeigh
     EXPECT_EQ(mesh.text, "+20");
 }
 
-TEST_F(UIManagerTest, SpawnDrawsItsRandomNumbersInOrderOverClosedRanges) {
-    StartWith(TwoLevels(0));
-    ui->randomSpawnJitter = 0.1f;
-    ui->randomHorizontalDrift = 0.2f;
-    ui->randomDepthDrift = 0.3f;
-    ui->randomHeightVariance = 0.4f;
-    ui->randomDurationVariance = 0.05f;
-    GameObject& player = hud.world->createObject("Player");
+// One spawned text: where it starts and ends in its target's space, and how long it rises.
+struct Flight {
+    Vec3 start, end;
+    float duration;
+};
 
-    engine::Random expected = hud.world->random();
-    const float jitterX = expected.range(-0.1f, 0.1f);
-    const float jitterZ = expected.range(-0.1f, 0.1f);
-    const float driftX = expected.range(-0.2f, 0.2f);
-    const float driftZ = expected.range(-0.3f, 0.3f);
-    const float height = expected.range(-0.4f, 0.4f);
-    const float duration = expected.range(-0.05f, 0.05f);
+// A HUD whose random ranges all differ: start 0.3, 1.8, -0.2 with a jitter of 0.1; a rise of 1.1
+// varied by 0.4, drifting by 0.2 along X and 0.3 along Z; 0.8 s varied by 0.05.
+struct ScatteredSpawnTest : UIManagerTest {
+    void SetUp() override {
+        StartWith(TwoLevels(0), [](UIManager& u) {
+            u.localSpawnOffset = {0.3f, 1.8f, -0.2f};
+            u.floatHeight = 1.1f;
+            u.floatDuration = 0.8f;
+            u.randomSpawnJitter = 0.1f;
+            u.randomHorizontalDrift = 0.2f;
+            u.randomDepthDrift = 0.3f;
+            u.randomHeightVariance = 0.4f;
+            u.randomDurationVariance = 0.05f;
+        });
+        player = &hud.world->createObject("Player");
+    }
+    Flight Spawn() {
+        EXPECT_TRUE(ui->SpawnMovementText(&player->transform(), "+20"));
+        GameObject& text = player->transform().children().back()->gameObject();
+        return {text.transform().localPosition(), FloatingOf(text).TargetLocalPosition(),
+                FloatingOf(text).Duration()};
+    }
+    GameObject* player = nullptr;
+};
 
-    ASSERT_TRUE(ui->SpawnMovementText(&player.transform(), "+20"));
-    GameObject& text = player.transform().children()[0]->gameObject();
-    const Vec3 start = ui->localSpawnOffset + Vec3{jitterX, 0, jitterZ};
-    EXPECT_EQ(text.transform().localPosition(), start);
-    const Vec3 end = start + Vec3{driftX, ui->floatHeight + height, driftZ};
-    EXPECT_EQ(FloatingOf(text).TargetLocalPosition(), end);
-    EXPECT_EQ(FloatingOf(text).Duration(), ui->floatDuration + duration);
-    EXPECT_EQ(hud.world->random().range(0.0f, 1.0f), expected.range(0.0f, 1.0f));
+TEST_F(ScatteredSpawnTest, TextsScatterOverTheWholeOfEachRangeAndNoFurther) {
+    struct Spread {
+        const char* what;
+        float low, high;
+        float seenLow = 1e9f, seenHigh = -1e9f;
+        void See(float value) {
+            EXPECT_GE(value, low - 1e-5f) << what;
+            EXPECT_LE(value, high + 1e-5f) << what;
+            seenLow = std::min(seenLow, value);
+            seenHigh = std::max(seenHigh, value);
+        }
+    };
+    std::vector<Spread> spreads{
+        {"start x", 0.2f, 0.4f}, {"start z", -0.3f, -0.1f}, {"drift x", -0.2f, 0.2f},
+        {"rise", 0.7f, 1.5f},    {"drift z", -0.3f, 0.3f},  {"duration", 0.75f, 0.85f},
+    };
+    int startXEqualsZ = 0;
+    for (int i = 0; i < 400; ++i) {
+        const Flight flight = Spawn();
+        EXPECT_EQ(flight.start.y, 1.8f);
+        const Vec3 rise = flight.end - flight.start;
+        const float values[] = {flight.start.x, flight.start.z, rise.x,
+                                rise.y,         rise.z,         flight.duration};
+        for (std::size_t k = 0; k < spreads.size(); ++k) spreads[k].See(values[k]);
+        startXEqualsZ += flight.start.x - 0.3f == flight.start.z + 0.2f;
+    }
+    // Each range is used out to both ends, not a part of it (400 draws leave under 1 % unseen).
+    for (const Spread& s : spreads) {
+        const float margin = 0.03f * (s.high - s.low);
+        EXPECT_LT(s.seenLow, s.low + margin) << s.what;
+        EXPECT_GT(s.seenHigh, s.high - margin) << s.what;
+    }
+    EXPECT_EQ(startXEqualsZ, 0) << "the X and Z jitter come from one draw";
+}
+
+TEST_F(ScatteredSpawnTest, EachRangeTakesItsDrawInTheStatedOrder) {
+    // Where each value lies in its range, from -1 (low end) to 1 (high end), must be the world's
+    // next draws in turn: jitter X, jitter Z, drift X, drift Z, rise, duration.
+    engine::Random stream = hud.world->random();
+    const Flight flight = Spawn();
+    const Vec3 rise = flight.end - flight.start;
+    const float placed[] = {(flight.start.x - 0.3f) / 0.1f,
+                            (flight.start.z + 0.2f) / 0.1f,
+                            rise.x / 0.2f,
+                            rise.z / 0.3f,
+                            (rise.y - 1.1f) / 0.4f,
+                            (flight.duration - 0.8f) / 0.05f};
+    for (std::size_t k = 0; k < std::size(placed); ++k)
+        EXPECT_NEAR(placed[k], stream.range(-1.0f, 1.0f), 1e-4f) << "value " << k;
+    EXPECT_EQ(hud.world->random().range(0.0f, 1.0f), stream.range(0.0f, 1.0f))
+        << "a spawn draws six numbers, no more";
 }
 
 TEST_F(UIManagerTest, AnEmptyTextShowsTheDefaultMovementText) {
@@ -365,17 +424,48 @@ TEST_F(UIManagerTest, SpawnIsRefusedWithoutTargetFontOrPoolAndDrawsNothing) {
         if (missing == Missing::Target) target = nullptr;
         if (missing == Missing::DestroyedTarget) hud.world->destroy(player);
         if (missing == Missing::Font) ui->movementTextFont = nullptr;
-        if (missing == Missing::Pool) hud.world->destroy(MovementTextPool::Instance->gameObject());
+        if (missing == Missing::Pool)
+            hud.world->destroy(MovementTextPool::Instance(*hud.world)->gameObject());
 
-        const std::size_t idle =
-            MovementTextPool::Instance ? MovementTextPool::Instance->IdleCount() : 0;
+        const std::size_t idle = MovementTextPool::Instance(*hud.world)
+                                     ? MovementTextPool::Instance(*hud.world)->IdleCount()
+                                     : 0;
         engine::Random before = hud.world->random();
         EXPECT_FALSE(ui->SpawnMovementText(target, "+10"));
         EXPECT_EQ(hud.world->random().range(0.0f, 1.0f), before.range(0.0f, 1.0f));
-        if (MovementTextPool::Instance) {
-            EXPECT_EQ(MovementTextPool::Instance->IdleCount(), idle);
+        if (MovementTextPool::Instance(*hud.world)) {
+            EXPECT_EQ(MovementTextPool::Instance(*hud.world)->IdleCount(), idle);
         }
         EXPECT_EQ(player.transform().children().size(), 0u);
+    }
+}
+
+TEST_F(UIManagerTest, APooledTextStrippedOfAPartIsDroppedAndTheNextSpawnGetsAWholeOne) {
+    enum class Part { Text, Floating };
+    for (Part part : {Part::Text, Part::Floating}) {
+        SCOPED_TRACE(part == Part::Text ? "TextMesh" : "FloatingBillboardText");
+        Reset();
+        StartWith(TwoLevels(0), [](UIManager& u) { u.movementTextPoolSize = 1; });
+        MovementTextPool& pool = *MovementTextPool::Instance(*hud.world);
+        GameObject& player = hud.world->createObject("Player");
+        GameObject& stripped = pool.Get();
+        if (part == Part::Text) hud.world->destroy(TextOf(stripped));
+        if (part == Part::Floating) hud.world->destroy(FloatingOf(stripped));
+        pool.Release(&stripped);
+        const Ref<GameObject> strippedRef = &stripped;
+
+        engine::Random before = hud.world->random();
+        EXPECT_FALSE(ui->SpawnMovementText(&player.transform(), "+10"));
+        EXPECT_FALSE(strippedRef);
+        EXPECT_EQ(hud.world->random().range(0.0f, 1.0f), before.range(0.0f, 1.0f));
+        EXPECT_EQ(player.transform().children().size(), 0u);
+
+        hud.Frame(kFrame);
+        ASSERT_TRUE(ui->SpawnMovementText(&player.transform(), "+10"));
+        ASSERT_EQ(player.transform().children().size(), 1u);
+        GameObject& text = player.transform().children()[0]->gameObject();
+        EXPECT_EQ(TextOf(text).text, "+10");
+        EXPECT_TRUE(FloatingOf(text).IsAnimating());
     }
 }
 
@@ -384,9 +474,9 @@ TEST_F(UIManagerTest, ASecondHudDestroysItsOwnObject) {
     Ref<GameObject> second = &hud.world->createObject("SecondCanvas");
     second->addComponent<UIManager>();
     EXPECT_FALSE(second);
-    EXPECT_EQ(UIManager::Instance.get(), ui);
+    EXPECT_EQ(UIManager::Instance(*hud.world), ui);
     hud.Frame(kFrame);
-    EXPECT_EQ(UIManager::Instance.get(), ui);
+    EXPECT_EQ(UIManager::Instance(*hud.world), ui);
     EXPECT_EQ(levelText->text, "Level 1");
 }
 

@@ -56,7 +56,7 @@ protected:
         for (int i = 0; i < n; ++i) world.step(kFrame);
     }
     float height() const { return player->transform().position().y; }
-    game::GameManager& manager() { return *game::GameManager::Instance; }
+    game::GameManager& manager() { return *game::GameManager::Instance(world); }
 
     int score = 10;
     engine::World world;

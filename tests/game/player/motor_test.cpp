@@ -1,5 +1,8 @@
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "engine/audio/audio_system.h"
 #include "engine/render/font.h"
 #include "engine/render/text_mesh.h"
 #include "game/hud/ui_manager.h"
@@ -195,6 +198,94 @@ TEST_F(ZeroScoreMotor, AScoreOfZeroFloatsPlusZeroAndAddsOrSavesNothing) {
     EXPECT_TRUE(floatedZero);
     EXPECT_EQ(manager().CurrentPoints(), 0);
     EXPECT_EQ(world.store().writeCount(), writes);
+}
+
+// The motor's footstep and landing sounds, as the audio system played them.
+class MotorSounds : public test::MotorWorld {
+protected:
+    void SetUp() override {
+        MotorWorld::SetUp();
+        audio = &world.addSystem<engine::audio::AudioSystem>();
+    }
+
+    struct Played {
+        int footsteps = 0;
+        int landings = 0;
+    };
+    // Steps `count` frames; every sound must come from the character controller's centre as it
+    // stands in the frame that played it.
+    Played Frames(int count) {
+        Played played;
+        for (int i = 0; i < count; ++i) {
+            audio->clearRecentlyPlayed();
+            frames(1);
+            const engine::Vec3 centre = player->transform().transformPoint(controller->center);
+            for (const auto& sound : audio->recentlyPlayed()) {
+                EXPECT_LT(glm::distance(sound.position, centre), 1e-4f) << sound.clip;
+                EXPECT_EQ(sound.volume, motor->FootstepAudioVolume);
+                if (sound.clip == motor->LandingAudioClip->name) {
+                    ++played.landings;
+                } else {
+                    bool footstep = false;
+                    for (const auto& clip : motor->FootstepAudioClips)
+                        footstep = footstep || sound.clip == clip->name;
+                    EXPECT_TRUE(footstep) << sound.clip;
+                    ++played.footsteps;
+                }
+            }
+        }
+        return played;
+    }
+
+    engine::audio::AudioSystem* audio = nullptr;
+};
+
+TEST_F(MotorSounds, AWalkPlaysFootstepsAtTheRateOfItsGait) {
+    struct Case {
+        const char* gait;
+        float speed;
+        float stepsPerSecond;  // two foot contacts per cycle
+    };
+    const Case cases[] = {
+        {"walk: a 1 s cycle at 2 m/s", 2.0f, 2.0f},
+        {"run: a 0.7 s cycle at 6 m/s", 6.0f, 2.0f / 0.7f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gait);
+        player->transform().setPosition({-20, 0, -10});
+        motor->MoveSpeed = c.speed;
+        EXPECT_EQ(Frames(30).footsteps, 0) << "standing still";
+        inputs->MoveInput({1, 0});
+        Frames(60);  // up to speed and into the gait
+        const float seconds = 4;
+        const Played walked = Frames(static_cast<int>(seconds * 60));
+        EXPECT_NEAR(walked.footsteps, c.stepsPerSecond * seconds, 1.0f);
+        EXPECT_EQ(walked.landings, 0);
+        inputs->MoveInput({0, 0});
+        Frames(60);
+    }
+}
+
+TEST_F(MotorSounds, AJumpPlaysOneLandingOnTouchdown) {
+    inputs->JumpInput(true);
+    bool leftTheGround = false;
+    int landedFrames = 0;  // frames on the ground after the flight
+    Played played;
+    for (int i = 0; i < 120; ++i) {
+        const Played frame = Frames(1);
+        leftTheGround = leftTheGround || !motor->Grounded;
+        if (frame.landings > 0) {
+            EXPECT_TRUE(leftTheGround && motor->Grounded) << "a landing sound before touchdown";
+        }
+        if (leftTheGround && motor->Grounded) ++landedFrames;
+        played.landings += frame.landings;
+        played.footsteps += frame.footsteps;
+    }
+    ASSERT_TRUE(leftTheGround);
+    EXPECT_GT(landedFrames, 30);
+    EXPECT_EQ(played.landings, 1);
+    EXPECT_EQ(played.footsteps, 0);
+    EXPECT_EQ(motor->JumpCount(), 1);
 }
 
 }  // namespace

@@ -245,10 +245,26 @@ TEST_F(GameManagerTest, ADuplicateInALaterSceneRemovesItselfAndTheSurvivorKeepsI
                              second.currentLevelNumber = 3;
                          }});
     ASSERT_TRUE(survivor);
-    EXPECT_EQ(GameManager::Instance.get(), survivor.get());
+    EXPECT_EQ(GameManager::Instance(*world), survivor.get());
     EXPECT_EQ(survivor->CurrentPoints(), 120);
     Frame();
     EXPECT_EQ(world->findObjectsOfType<GameManager>().size(), 1u);
+}
+
+TEST_F(GameManagerTest, AManagerInAnotherWorldIsNoDuplicateAndPaysOnlyThere) {
+    Load(ThreeLevels());
+    Frame();
+    World other;
+    engine::Ref<GameManager> second =
+        &other.createObject("GameManager").addComponent<GameManager>();
+    second->levels = ThreeLevels();
+    ASSERT_TRUE(second) << "a manager of another world counted as a duplicate";
+    EXPECT_EQ(GameManager::Instance(other), second.get());
+    EXPECT_EQ(GameManager::Instance(*world), manager);
+
+    GameManager::Instance(other)->AddPoints(50);
+    EXPECT_EQ(second->CurrentPoints(), 50);
+    EXPECT_EQ(manager->CurrentPoints(), 0);
 }
 
 }  // namespace

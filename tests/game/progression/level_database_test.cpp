@@ -85,29 +85,67 @@ TEST(LevelDatabaseTest, LookupReturnsTheFirstMatchInOrder) {
     EXPECT_TRUE(LevelDatabase().Levels().empty());
 }
 
-TEST(LevelDatabaseTest, LoadsEntriesInOrderWithDefaultsForMissingFields) {
+TEST(LevelDatabaseTest, LoadsEntriesInOrderWhateverTheOrderOfTheirFields) {
     engine::LogCapture log;
     const auto db = LevelDatabase::LoadFromJson(R"({"levels": [
         {"levelNumber": 3, "requiredPoints": 500, "score": 30, "speed": 7},
-        {"speed": 6, "score": 12, "requiredPoints": 250, "levelNumber": 2},
-        {"levelNumber": 4},
-        {}
+        {"speed": 6, "score": 12, "requiredPoints": 250, "levelNumber": 2}
     ]})",
                                                 kSource);
     ASSERT_TRUE(db.has_value()) << dump(log);
-    const std::vector<LevelData> expected = {
-        {3, 500, 30, 7}, {2, 250, 12, 6}, {4, 0, 0, 0}, {1, 0, 0, 0}};
+    const std::vector<LevelData> expected = {{3, 500, 30, 7}, {2, 250, 12, 6}};
     ASSERT_EQ(db->Levels().size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_TRUE(db->Levels()[i] == expected[i])
             << "entry " << i << ": " << describe(db->Levels()[i]);
     }
-    EXPECT_EQ(linesAt(log, engine::LogLevel::Error), 0) << dump(log);
-    EXPECT_EQ(linesAt(log, engine::LogLevel::Warning), 0) << dump(log);
+    EXPECT_TRUE(log.lines().empty()) << dump(log);
 
     const auto empty = LevelDatabase::LoadFromJson(R"({"levels": []})", kSource);
     ASSERT_TRUE(empty.has_value());
     EXPECT_TRUE(empty->Levels().empty());
+}
+
+TEST(LevelDatabaseTest, AnEntryMissingAFieldIsAnErrorNamingTheEntryAndTheField) {
+    // A default would play silently: a level walked at 0.1 m/s, paying nothing, done at 1 point.
+    struct Case {
+        const char* entry;
+        std::vector<std::string> errors;  // one line each, after "<file>: "
+    };
+    const Case cases[] = {
+        {R"({"levelNumber": 2, "requiredPoints": 300, "score": 20})",
+         {"levels[1] (levelNumber 2): missing field \"speed\""}},
+        {R"({"levelNumber": 2, "requiredPoints": 300, "speed": 6})",
+         {"levels[1] (levelNumber 2): missing field \"score\""}},
+        {R"({"levelNumber": 2, "score": 20, "speed": 6})",
+         {"levels[1] (levelNumber 2): missing field \"requiredPoints\""}},
+        {R"({"requiredPoints": 300, "score": 20, "speed": 6})",
+         {"levels[1]: missing field \"levelNumber\""}},
+        {R"({})",
+         {"levels[1]: missing field \"levelNumber\"", "levels[1]: missing field \"requiredPoints\"",
+          "levels[1]: missing field \"score\"", "levels[1]: missing field \"speed\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        engine::LogCapture log;
+        const std::string json =
+            std::string(R"({"levels": [{"levelNumber": 1, "requiredPoints": 200, "score": 10, )"
+                        R"("speed": 5}, )") +
+            c.entry + "]}";
+        EXPECT_FALSE(LevelDatabase::LoadFromJson(json, kSource).has_value());
+        for (const std::string& error : c.errors) {
+            EXPECT_EQ(linesContainingAll(log, engine::LogLevel::Error,
+                                         {std::string(kSource) + ": " + error}),
+                      1)
+                << error << "\n"
+                << dump(log);
+        }
+        EXPECT_EQ(linesContainingAll(log, engine::LogLevel::Error,
+                                     {"level catalogue not loaded (" +
+                                      std::to_string(c.errors.size()) + " error"}),
+                  1)
+            << dump(log);
+    }
 }
 
 TEST(LevelDatabaseTest, RejectsBadDocumentsWithAnErrorNamingFileEntryAndField) {
@@ -185,9 +223,9 @@ TEST(LevelDatabaseTest, RejectsBadDocumentsWithAnErrorNamingFileEntryAndField) {
 TEST(LevelDatabaseTest, ReportsEveryErrorOfAFileNotOnlyTheFirst) {
     engine::LogCapture log;
     const auto db = LevelDatabase::LoadFromJson(R"({"levels": [
-        {"levelNumber": 1, "score": "ten"},
-        {"levelNumber": 2, "speed": 5},
-        {"levelNumber": 3, "bonus": 1}
+        {"levelNumber": 1, "requiredPoints": 200, "score": "ten", "speed": 5},
+        {"levelNumber": 2, "requiredPoints": 300, "score": 20, "speed": 5},
+        {"levelNumber": 3, "requiredPoints": 400, "score": 30, "speed": 5, "bonus": 1}
     ]})",
                                                 kSource);
     EXPECT_FALSE(db.has_value());
@@ -236,8 +274,8 @@ TEST(LevelDatabaseTest, RaisesValuesBelowTheEditorMinimumsWithAWarning) {
 TEST(LevelDatabaseTest, WarnsAboutRepeatedLevelNumbersAndKeepsBoth) {
     engine::LogCapture log;
     const auto db = LevelDatabase::LoadFromJson(R"({"levels": [
-        {"levelNumber": 1, "score": 10},
-        {"levelNumber": 1, "score": 20}
+        {"levelNumber": 1, "requiredPoints": 200, "score": 10, "speed": 5},
+        {"levelNumber": 1, "requiredPoints": 300, "score": 20, "speed": 6}
     ]})",
                                                 kSource);
     ASSERT_TRUE(db.has_value());
