@@ -32,7 +32,7 @@ TEST(KnockoutRun, TheAutoplayCharacterFallsOnAHurdleAndStandsAgainAtTheStart) {
     options.contentDir = PACERUN_CONTENT_DIR;
     app::Display headless;
     engine::World world(options.seed);
-    app::prepareWorld(world, options, headless);
+    ASSERT_TRUE(app::prepareWorld(world, options, headless).empty()) << "the shipped content loads";
     auto* knockout = world.findObjectOfType<game::PlayerHurdleExplosionRagdoll>();
     ASSERT_TRUE(knockout);
     const auto* motor = knockout->getComponent<Pacekit::ThirdPersonController>();
@@ -69,7 +69,7 @@ TEST(KnockoutRun, TheAutoplayCharacterFallsOnAHurdleAndStandsAgainAtTheStart) {
     EXPECT_GT(lowest, -0.08f);
     EXPECT_LT(fastestAtTheEnd, 0.5f) << "the body has come to rest before the respawn";
     EXPECT_EQ(cameraMoves, 0) << "the camera holds until the respawn";
-    EXPECT_NEAR(framesDown * kFrame, game::GameManager::Instance->respawnDelay, 2 * kFrame);
+    EXPECT_NEAR(framesDown * kFrame, game::GameManager::Instance(world)->respawnDelay, 2 * kFrame);
 
     EXPECT_NEAR(glm::length(knockout->transform().position() - start), 0, 1e-4f);
     EXPECT_FALSE(motor->enabled()) << "control waits for the camera";
