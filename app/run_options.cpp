@@ -33,6 +33,14 @@ const CLI::Validator kFinite(
     },
     "FINITE");
 
+const CLI::Validator kInstant(
+    [](std::string& text) -> std::string {
+        std::string error;
+        return engine::WallClock::parse(text, &error) ? std::string{}
+                                                      : error + ", got '" + text + "'";
+    },
+    "UTC TIME");
+
 }  // namespace
 
 std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
@@ -41,8 +49,8 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
         "exists; --headless runs without one and ends with a summary."};
     cli.footer(
         "Exit status: 0 when the run did its job; 1 when it could not run (data folder, display, "
-        "screenshot); 2 when it played without a content file that could not be loaded (the "
-        "summary line still prints).");
+        "screenshot); 2 when an input script was refused (the run does not start) or when it "
+        "played without a content file that could not be loaded (the summary line still prints).");
     // A repeated option takes its last value, so wrappers such as scripts/play can put defaults
     // first and let the player's own arguments win.
     cli.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -85,6 +93,17 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
     cli.add_option("--height", options.height, "Window height in pixels")
         ->default_val(options.height)
         ->check(CLI::Range(16, 16384));
+    std::string now;
+    auto* nowOpt = cli.add_option("--now", now,
+                                  "Start the wall clock (the calendar the game reads) at this "
+                                  "time, e.g. 2026-05-01T09:30:00Z; it then advances with the "
+                                  "frame times, so a scripted run can cross midnight")
+                       ->check(kInstant);
+    std::string inputScript;
+    auto* inputScriptOpt = cli.add_option(
+        "--input-script", inputScript,
+        "Play this JSON file of device input (keys, gamepad, touches, mouse) from the first "
+        "frame, headless or windowed");
     cli.add_flag("--probe-window", options.probeWindow,
                  "Exit 0 if a window with an OpenGL ES 3 context can be opened, 1 otherwise");
     try {
@@ -102,6 +121,14 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
             return 2;
         }
         options.screenshot = screenshot;
+    }
+    if (*nowOpt) options.now = engine::WallClock::parse(now);
+    if (*inputScriptOpt) {
+        if (inputScript.empty()) {
+            std::fprintf(stderr, "pacerun: --input-script needs a file name\n");
+            return 2;
+        }
+        options.inputScript = inputScript;
     }
     options.dataDir = dataDir;
     options.contentDir = contentDir;

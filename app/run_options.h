@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/wall_clock.h"
+
 namespace app {
 
 struct RunOptions {
@@ -25,6 +27,10 @@ struct RunOptions {
     int width = 1280;  // window, offscreen surface and headless screen, in pixels
     int height = 720;
     bool probeWindow = false;  // only check whether a window with GL ES 3 opens
+    // The wall clock starts at this instant instead of the system time (--now).
+    std::optional<engine::WallClock::Instant> now;
+    // Device input played from this JSON file from the first frame on (--input-script).
+    std::optional<std::filesystem::path> inputScript;
 };
 
 // Parses argv. Returns the exit code to end with when the run should not go on (--help, errors).

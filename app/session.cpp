@@ -10,6 +10,7 @@
 #include "app/summary.h"
 #include "content/game_scene.h"
 #include "engine/core/log.h"
+#include "engine/input/input_system.h"
 #include "engine/render/render_system.h"
 #include "engine/store/sqlite_store.h"
 #include "game/progression/game_manager.h"
@@ -108,6 +109,25 @@ private:
     bool started_ = false;
 };
 
+// Read before anything is touched, so a refused script leaves no trace. Its problems are logged
+// naming the file, the entry and the field; under --quiet they still reach standard error.
+std::optional<engine::input::InputScript> loadInputScript(const RunOptions& options,
+                                                          bool& refused) {
+    refused = false;
+    if (!options.inputScript) return std::nullopt;
+    engine::LogCapture problems;
+    auto script = engine::input::InputScript::loadFile(*options.inputScript);
+    if (script) return script;
+    if (options.quiet)
+        for (const engine::LogLine& line : problems.lines())
+            if (line.level == engine::LogLevel::Error)
+                std::fprintf(stderr, "pacerun: %s\n", line.text.c_str());
+    std::fprintf(stderr, "pacerun: --input-script %s was refused\n",
+                 options.inputScript->c_str());
+    refused = true;
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<std::filesystem::path> prepareWorld(engine::World& world, const RunOptions& options,
@@ -122,6 +142,10 @@ std::vector<std::filesystem::path> prepareWorld(engine::World& world, const RunO
 int runSession(const RunOptions& options) {
     if (options.probeWindow) return probeWindow(options);
     engine::log::setStderrEnabled(!options.quiet);
+    bool scriptRefused = false;
+    std::optional<engine::input::InputScript> inputScript =
+        loadInputScript(options, scriptRefused);
+    if (scriptRefused) return 2;
     std::error_code ec;
     std::filesystem::create_directories(options.dataDir, ec);
     if (ec) {
@@ -143,8 +167,13 @@ int runSession(const RunOptions& options) {
     const bool windowed = display.kind == DisplayKind::Window;
 
     engine::World world(options.seed);
+    if (options.now) {
+        world.wallClock().startAt(*options.now);
+        engine::log::info("Wall clock starts at " + engine::WallClock::format(*options.now));
+    }
     world.setStore(engine::SqliteStore::open(options.dataDir));
     const std::vector<std::filesystem::path> unusedContent = prepareWorld(world, options, display);
+    if (inputScript) world.system<engine::input::InputSystem>()->setScript(*std::move(inputScript));
     auto& renderer = *world.system<engine::render::RenderSystem>();
 
     std::optional<ScreenshotWriter> screenshot;
@@ -162,6 +191,9 @@ int runSession(const RunOptions& options) {
                 manager->SetCurrentLevel(*options.setLevel);
     }
     world.store().flush();
+    if (options.now)
+        engine::log::info("Wall clock at the end of the run: " +
+                          engine::WallClock::format(world.wallClock().now()));
     const bool screenshotOk = !screenshot || screenshot->finish(world, renderer);
     std::printf("%s\n", summaryLine(world, framesRun).c_str());
     if (!unusedContent.empty()) reportUnusedContent(unusedContent, options.quiet);

@@ -7,20 +7,25 @@
 //
 // Every timed wait names its clock: WaitSeconds counts scaled game time (stands still at a time
 // scale of 0), WaitRealSeconds counts unscaled time. Awaiting a RoutineHandle waits for that
-// routine's end.
+// routine's end. WaitUntil waits for a condition, or for an event through a flag its listener
+// sets:
+//
+//   co_await engine::WaitUntil{[this] { return _adClosed; }};
 #include <coroutine>
 #include <cstdint>
+#include <functional>
 
 namespace engine {
 
 class Scheduler;
 
 struct WaitCondition {
-    enum class Kind { None, NextFrame, ScaledSeconds, RealSeconds, RoutineEnd };
+    enum class Kind { None, NextFrame, ScaledSeconds, RealSeconds, RoutineEnd, Condition };
     Kind kind = Kind::None;
     long frame = 0;               // frame in which the routine suspended
     double until = 0;             // clock value that ends a timed wait
     std::uint64_t routineId = 0;  // routine awaited by RoutineEnd
+    std::function<bool()> condition;  // ends a Condition wait once it returns true
 };
 
 class [[nodiscard]] Routine {
@@ -89,6 +94,20 @@ struct WaitSeconds {
 struct WaitRealSeconds {
     float seconds;
     bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle waiting) const;
+    void await_resume() const noexcept {}
+};
+
+// Resumes once the condition holds. It is asked at once (when it already holds the routine goes
+// on without waiting), then at every scheduler pass (frame phase 7, after Update) until it
+// holds, so the routine resumes in the first frame that makes it true by then. A condition that
+// throws is logged and ends the routine.
+struct WaitUntil {
+    // A constructor, not an aggregate: GCC 12 destroys an aggregate temporary of a co_await
+    // expression twice.
+    explicit WaitUntil(std::function<bool()> holds) : condition(std::move(holds)) {}
+    std::function<bool()> condition;
+    bool await_ready() const;
     void await_suspend(Routine::Handle waiting) const;
     void await_resume() const noexcept {}
 };

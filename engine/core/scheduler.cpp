@@ -83,6 +83,17 @@ RoutineHandle Scheduler::start(Routine routine, ObjectId owner) {
     return {id};
 }
 
+bool WaitUntil::await_ready() const {
+    return !condition || condition();
+}
+
+void WaitUntil::await_suspend(Routine::Handle waiting) const {
+    WaitCondition& w = waiting.promise().wait;
+    w.kind = WaitCondition::Kind::Condition;
+    w.condition = condition;
+    w.frame = schedulerOf(waiting).time().frameCount;
+}
+
 void Scheduler::finish(Entry& entry) {
     if (entry.finished) return;
     entry.finished = true;
@@ -155,8 +166,52 @@ bool Scheduler::waitOver(const WaitCondition& w) const {
             const Entry* awaited = find(w.routineId);
             return !awaited || awaited->finished;
         }
+        case WaitCondition::Kind::Condition:
+            return false;  // asked by conditionHolds
     }
     return true;
+}
+
+bool Scheduler::conditionHolds(std::size_t index) {
+    // The condition may start routines (the vector grows) or stop this one: keep the frame alive
+    // while it runs, as resume() does, and find the entry again afterwards.
+    Routine::Handle frame = routines_[index].frame;
+    const std::uint64_t id = routines_[index].id;
+    const std::function<bool()>& condition = frame.promise().wait.condition;
+    routines_[index].running = true;
+    bool holds = false;
+    bool failed = false;
+    try {
+        holds = !condition || condition();
+    } catch (const std::exception& e) {
+        log::error(std::string("Routine wait condition failed: ") + e.what());
+        failed = true;
+    } catch (...) {
+        log::error("Routine wait condition failed with an unknown exception");
+        failed = true;
+    }
+    Entry* e = find(id);
+    e->running = false;
+    if (failed) e->finished = true;
+    if (e->finished) {
+        frame.destroy();
+        e->frame = {};
+        return false;
+    }
+    return holds;
+}
+
+void Scheduler::fire(DelayedCall& call) {
+    // Moved out: calls_ may grow while it runs.
+    std::function<void()> operation = std::move(call.call);
+    const std::string name = call.name;
+    try {
+        operation();
+    } catch (const std::exception& e) {
+        log::error("Delayed call " + name + " failed: " + e.what());
+    } catch (...) {
+        log::error("Delayed call " + name + " failed with an unknown exception");
+    }
 }
 
 void Scheduler::tick() {
@@ -170,7 +225,10 @@ void Scheduler::tick() {
             finish(e);
             continue;
         }
-        if (waitOver(e.frame.promise().wait)) resume(i);
+        const bool due = e.frame.promise().wait.kind == WaitCondition::Kind::Condition
+                             ? conditionHolds(i)
+                             : waitOver(e.frame.promise().wait);
+        if (due) resume(i);
     }
     const std::size_t callCount = calls_.size();
     for (std::size_t i = 0; i < callCount; ++i) {
@@ -178,8 +236,7 @@ void Scheduler::tick() {
         if (calls_[i].frame >= time_.frameCount || time_.time < calls_[i].due) continue;
         calls_[i].cancelled = true;  // fires once
         if (calls_[i].owner && !ObjectRegistry::find(calls_[i].owner)) continue;
-        std::function<void()> call = std::move(calls_[i].call);  // calls_ may grow inside
-        call();
+        fire(calls_[i]);
     }
     --depth_;
     compact();

@@ -33,7 +33,8 @@ public:
     void cancelInvoke(ObjectId owner, std::string_view name);  // empty name: all of the owner's
     bool isInvoking(ObjectId owner, std::string_view name) const;
 
-    // Resumes every routine whose wait is over, then fires every delayed call that is due.
+    // Resumes every routine whose wait is over, then fires every delayed call that is due. What a
+    // routine step, a wait condition or a delayed call throws is logged and the pass goes on.
     void tick();
 
     const Time& time() const { return time_; }
@@ -57,6 +58,8 @@ private:
 
     void resume(std::size_t index);
     bool waitOver(const WaitCondition& wait) const;
+    bool conditionHolds(std::size_t index);  // a WaitUntil's; a throwing one ends the routine
+    void fire(DelayedCall& call);            // logs and swallows what the call throws
     void finish(Entry& entry);
     Entry* find(std::uint64_t id);
     const Entry* find(std::uint64_t id) const;

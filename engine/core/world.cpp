@@ -10,7 +10,10 @@
 namespace engine {
 
 World::World(std::uint64_t seed)
-    : random_(seed), scheduler_(time_), store_(std::make_unique<KeyValueStore>()) {}
+    : random_(seed),
+      scheduler_(time_),
+      wallClock_(time_),
+      store_(std::make_unique<KeyValueStore>()) {}
 
 World::~World() {
     // Tear down in creation order, roots first; callbacks still see a whole world.
@@ -292,6 +295,19 @@ void World::mergePendingBehaviours() {
     pendingBehaviours_.clear();
 }
 
+// What mergePendingBehaviours will make of the lists, without changing them.
+std::vector<Component*> World::behavioursWithPending() const {
+    std::vector<Component*> all = behaviours_;
+    for (Component* c : pendingBehaviours_) {
+        if (!c->alive() || c == &c->transform()) continue;
+        auto pos = std::upper_bound(
+            all.begin(), all.end(), c,
+            [](Component* a, Component* b) { return a->executionOrder() < b->executionOrder(); });
+        all.insert(pos, c);
+    }
+    return all;
+}
+
 void World::runStarts() {
     mergePendingBehaviours();
     for (std::size_t i = 0; i < behaviours_.size(); ++i) {
@@ -331,6 +347,7 @@ void World::runSystems(SystemPhase phase, void (System::*hook)(World&)) {
 
 void World::step(float realFrameSeconds) {
     runSystems(SystemPhase::PlatformEvents, &System::platformEvents);
+    mainThreadQueue_.drain();
     time_.advance(realFrameSeconds);
     fixedAccumulator_ += time_.deltaTime;
     // A small tolerance keeps 0.02 s frames from dropping a step to rounding.
@@ -360,15 +377,17 @@ void World::run(float seconds, float frameSeconds) {
     while (time_.time < end && !quitRequested_) step(frameSeconds);
 }
 
+// A snapshot: a callback may add components (they miss this message) or destroy some (they read
+// not alive, and their memory stays until the end of the frame).
 void World::sendApplicationPause(bool paused) {
-    for (std::size_t i = 0; i < behaviours_.size(); ++i)
-        if (Component* c = behaviours_[i]; c->alive() && c->gameObject().activeInHierarchy())
+    for (Component* c : behavioursWithPending())
+        if (c->alive() && c->gameObject().activeInHierarchy())
             safeCall(*c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
 }
 
 void World::sendApplicationFocus(bool focused) {
-    for (std::size_t i = 0; i < behaviours_.size(); ++i)
-        if (Component* c = behaviours_[i]; c->alive() && c->gameObject().activeInHierarchy())
+    for (Component* c : behavioursWithPending())
+        if (c->alive() && c->gameObject().activeInHierarchy())
             safeCall(*c, "OnApplicationFocus", [&] { c->OnApplicationFocus(focused); });
 }
 

@@ -3,7 +3,8 @@
 // systems, the state that belongs to this world alone, and the frame loop that drives them.
 // One frame, in order:
 //
-//   1. platform events            (systems of SystemPhase::PlatformEvents)
+//   1. platform events            (systems of SystemPhase::PlatformEvents), then the callbacks
+//                                 posted to the main-thread queue since the last frame
 //   2. time                       the real frame time, clamped to 1/3 s, times the time scale
 //   3. physics                    fixed steps of 0.02 s of scaled time (SystemPhase::FixedStep);
 //                                 contact callbacks are dispatched after each step
@@ -31,10 +32,12 @@
 #include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/key_value_store.h"
+#include "engine/core/main_thread_queue.h"
 #include "engine/core/random.h"
 #include "engine/core/scheduler.h"
 #include "engine/core/system.h"
 #include "engine/core/time.h"
+#include "engine/core/wall_clock.h"
 
 namespace engine {
 
@@ -112,6 +115,10 @@ public:
     const Time& time() const { return time_; }
     Random& random() { return random_; }
     Scheduler& scheduler() { return scheduler_; }
+    // Callbacks from other threads, run on the thread that steps this world.
+    MainThreadQueue& mainThreadQueue() { return mainThreadQueue_; }
+    WallClock& wallClock() { return wallClock_; }
+    const WallClock& wallClock() const { return wallClock_; }
     KeyValueStore& store() { return *store_; }
     const KeyValueStore& store() const { return *store_; }
     void setStore(std::unique_ptr<KeyValueStore> store);
@@ -153,6 +160,8 @@ public:
     void step(float realFrameSeconds);
     // Runs frames of a fixed length until the scaled time passed `seconds` (tests, headless runs).
     void run(float seconds, float frameSeconds = 1.0f / 60.0f);
+    // Reach every component of an active object, those that have not started yet included (a
+    // scene loaded this frame).
     void sendApplicationPause(bool paused);
     void sendApplicationFocus(bool focused);
     void requestQuit() { quitRequested_ = true; }
@@ -175,6 +184,7 @@ private:
     void runPhase(void (Component::*phase)());
     void carryOutDestructions();
     void mergePendingBehaviours();
+    std::vector<Component*> behavioursWithPending() const;
     void sortSystems();
     void runSystems(SystemPhase phase, void (System::*hook)(World&));
     void untag(GameObject& object);
@@ -184,6 +194,8 @@ private:
     Time time_;
     Random random_;
     Scheduler scheduler_;
+    WallClock wallClock_;
+    MainThreadQueue mainThreadQueue_;
     std::unique_ptr<KeyValueStore> store_;
     std::vector<std::unique_ptr<System>> systems_;      // in the order they were added
     std::array<std::vector<System*>, 5> phaseSystems_;  // per SystemPhase bit, sorted

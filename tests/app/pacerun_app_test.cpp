@@ -75,7 +75,8 @@ TEST(PacerunApp, HelpListsEveryFlag) {
     ASSERT_EQ(run.exitCode, 0) << describe(run);
     for (const char* flag :
          {"--headless", "--autoplay", "--frames", "--seconds", "--dt", "--data-dir",
-          "--content-dir", "--seed", "--set-level", "--quiet", "--help"})
+          "--content-dir", "--seed", "--set-level", "--quiet", "--now", "--input-script",
+          "--help"})
         EXPECT_NE(run.out.find(flag), std::string::npos) << flag << " missing from\n" << run.out;
     EXPECT_NE(run.out.find("Exit status: 0"), std::string::npos) << run.out;
 }
@@ -86,6 +87,8 @@ TEST(PacerunApp, BadCommandLinesStopBeforeTouchingTheDataFolder) {
         {"--dt", "0"},        {"--dt", "5"},      {"--set-level", "0"}, {"--set-level", "x"},
         {"--seed", "abc"},    {"--no-such-flag"}, {"--frames"},         {"--seconds", "nan"},
         {"--seconds", "inf"}, {"--dt", "nan"},    {"--seed", "-1"},
+        {"--now", "tomorrow"}, {"--now", "2026-02-30T09:30:00Z"}, {"--now", "2026-05-01T09:30:00"},
+        {"--now"},            {"--input-script", ""}, {"--input-script"},
     };
     for (const auto& bad : cases) {
         TempDir scratch;

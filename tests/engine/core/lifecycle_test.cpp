@@ -27,6 +27,11 @@ struct Recorder : Component {
     void LateUpdate() override { note("LateUpdate"); }
     void OnDisable() override { note("OnDisable"); }
     void OnDestroy() override { note("OnDestroy"); }
+    void OnApplicationPause(bool paused) override {
+        note(paused ? "Pause" : "Resume");
+        if (!started()) note("(not started)");
+    }
+    void OnApplicationFocus(bool focused) override { note(focused ? "Focus" : "Blur"); }
 };
 
 struct Counter : Component {
@@ -145,6 +150,36 @@ TEST_F(Lifecycle, DeactivationStopsCallbacksAndLookupsHonourTheInactiveSwitch) {
     EXPECT_NE(world.findObjectOfTypeName("Counter", true), nullptr);
     auto* child = world.findObjectOfType<Counter>(true);
     EXPECT_EQ(child->gameObject().getComponentInParent<Counter>(true), child);
+}
+
+TEST_F(Lifecycle, PauseAndFocusSentInTheFrameASceneLoadsReachItsComponentsBeforeTheyStart) {
+    world.setBuildList({{"a", [](World& w) { addRecorder(w.createObject("old"), "A"); }},
+                        {"b", [](World& w) {
+                             addRecorder(w.createObject("one"), "B");
+                             addRecorder(w.createObject("two"), "C");
+                             auto& off = w.createObject("off");
+                             addRecorder(off, "Off");
+                             off.setActive(false);
+                         }}});
+    world.loadSceneNow(0);
+    world.step(0.016f);
+    world.loadScene(1);
+    world.step(0.016f);  // scene b is built at the end of this frame; nothing of it has started
+    addRecorder(world.createObject("late"), "L");  // added at run time, not started either
+    events.clear();
+
+    // What the platform does when the app goes to the background ahead of the next frame.
+    world.sendApplicationPause(true);
+    world.sendApplicationFocus(false);
+    EXPECT_EQ(events, (std::vector<std::string>{"B.Pause", "B.(not started)", "C.Pause",
+                                                "C.(not started)", "L.Pause", "L.(not started)",
+                                                "B.Blur", "C.Blur", "L.Blur"}));
+
+    // Once started they hear it once each, as before.
+    world.step(0.016f);
+    events.clear();
+    world.sendApplicationPause(false);
+    EXPECT_EQ(events, (std::vector<std::string>{"B.Resume", "C.Resume", "L.Resume"}));
 }
 
 TEST_F(Lifecycle, AThrowingCallbackIsLoggedAndTheFrameGoesOn) {

@@ -1,0 +1,54 @@
+// An input script drives a windowed run as it drives a headless one: the run opens a real X
+// window under Xvfb and the scripted stick walks the character.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+int run(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string quoted(const std::filesystem::path& path) {
+    return "'" + path.string() + "'";
+}
+
+TEST(ScriptedWindow, AnInputScriptWalksTheCharacterInAWindowedRun) {
+    ASSERT_EQ(run("command -v xvfb-run >/dev/null"), 0)
+        << "xvfb-run is missing: install the xvfb and xauth packages (scripts/setup does)";
+    pacerun_test::TempDir dir;
+    const auto script = dir / "walk.json";
+    std::ofstream(script) << R"({"events": [{"frame": 0, "type": "axis", "axis": "LeftY", "value": 1}]})";
+    const auto output = dir / "out.txt";
+    // Fixed frames, so the walk does not depend on how fast the machine draws.
+    const std::string command =
+        "xvfb-run -a -s '-screen 0 1280x720x24' env SDL_AUDIODRIVER=dummy " PACERUN_EXE
+        " --frames 300 --dt 0.0166667 --quiet --input-script " +
+        quoted(script) + " --data-dir " + quoted(dir / "data") + " >" + quoted(output) + " 2>&1";
+    ASSERT_EQ(run(command), 0) << readFile(output);
+    const std::string log = readFile(dir / "data" / "pacerun.log");
+    EXPECT_NE(log.find("on the 'x11' video driver"), std::string::npos)
+        << "not a windowed run:\n" << log;
+
+    const std::string shown = readFile(output);
+    const auto at = shown.find("distance walked ");
+    ASSERT_NE(at, std::string::npos) << shown;
+    const double walked = std::strtod(shown.c_str() + at + 16, nullptr);
+    EXPECT_GT(walked, 15.0) << shown;  // 5 s at 5 m/s, less the start; left alone it walks 0 m
+}
+
+}  // namespace
