@@ -18,10 +18,9 @@ std::filesystem::path withSuffix(const std::filesystem::path& path, std::string_
     return std::filesystem::path(path.string() + std::string(suffix));
 }
 
-std::string timestamp() {
-    const std::time_t now = std::time(nullptr);
+std::string timestamp(std::time_t when) {
     std::tm local{};
-    localtime_r(&now, &local);
+    localtime_r(&when, &local);
     std::array<char, 32> text{};
     std::strftime(text.data(), text.size(), "%Y%m%d-%H%M%S", &local);
     return text.data();
@@ -36,8 +35,8 @@ bool anyExists(const std::filesystem::path& base) {
     return false;
 }
 
-std::filesystem::path freeAsideName(const std::filesystem::path& database) {
-    const std::string stem = database.string() + ".corrupt-" + timestamp();
+std::filesystem::path freeAsideName(const std::filesystem::path& database, std::time_t when) {
+    const std::string stem = database.string() + ".corrupt-" + timestamp(when);
     std::filesystem::path candidate(stem);
     for (int n = 2; anyExists(candidate); ++n) candidate = stem + "-" + std::to_string(n);
     return candidate;
@@ -46,8 +45,8 @@ std::filesystem::path freeAsideName(const std::filesystem::path& database) {
 }  // namespace
 
 std::optional<std::filesystem::path> setAsideDatabase(const std::filesystem::path& database,
-                                                      std::string& error) {
-    const std::filesystem::path aside = freeAsideName(database);
+                                                      std::string& error, std::time_t when) {
+    const std::filesystem::path aside = freeAsideName(database, when);
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> moved;
     std::error_code ec;
 

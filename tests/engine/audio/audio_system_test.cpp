@@ -72,6 +72,8 @@ TEST_F(AudioWorld, NullDeviceRecordsOneShotsWithDistanceFalloff) {
 TEST_F(AudioWorld, NullDeviceKeepsTimeWhileTheGameIsPaused) {
     world.time().timeScale = 0;
     audio.playClipAtPoint(clips::uiClick(), {0, 0, 0}, 1.0f);
+    ASSERT_EQ(audio.mixer().voiceCount(), 1u) << "a paused game still starts sounds";
+    EXPECT_EQ(audio.recentlyPlayed().back().clip, "uiClick");
     for (int i = 0; i < 10; ++i) step();
     EXPECT_EQ(audio.mixer().voiceCount(), 0u) << "sounds play in real time";
 }

@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "input_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace engine::input::testing {
 namespace {
@@ -249,7 +250,9 @@ TEST(InputScript, EveryProblemOfAFileIsListed) {
 }
 
 TEST(InputScript, LoadsFromAFile) {
-    const auto path = std::filesystem::temp_directory_path() / "pacerun_input_script_test.json";
+    const pacerun_test::TempDir dir;  // its own folder: builds running at once never share it
+    ASSERT_FALSE(dir.path().empty());
+    const auto path = dir / "script.json";
     {
         std::ofstream out(path);
         out << R"({"events": [{"time": 0.5, "type": "keyDown", "key": "Space"}]})";

@@ -6,14 +6,17 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/store/set_aside.h"
 #include "engine/store/sqlite_store.h"
 #include "tests/support/temp_dir.h"
 
@@ -149,7 +152,7 @@ TEST(SqliteStoreRecovery, EverySetAsideKeepsItsOwnFile) {
     TempDir dir;
     writeFile(dir / "store.db", std::string(8192, 'A'));
     SqliteStore::open(dir.path()).reset();
-    writeFile(dir / "store.db", std::string(8192, 'B'));  // broken again, within the same second
+    writeFile(dir / "store.db", std::string(8192, 'B'));  // broken again, maybe in the same second
     SqliteStore::open(dir.path()).reset();
     const std::vector<fs::path> aside = setAsideDatabases(dir.path());
     ASSERT_EQ(aside.size(), 2u);
@@ -157,6 +160,34 @@ TEST(SqliteStoreRecovery, EverySetAsideKeepsItsOwnFile) {
     std::sort(contents.begin(), contents.end());
     EXPECT_EQ(contents[0], std::string(8192, 'A'));
     EXPECT_EQ(contents[1], std::string(8192, 'B'));
+}
+
+// A set-aside never replaces an earlier one: the time's name taken, and the next number taken by
+// a companion file alone, the database and its log move to the first number free of both.
+TEST(SqliteStoreRecovery, SetAsideSkipsNamesAlreadyTaken) {
+    TempDir dir;
+    const std::time_t when = 1767225600;  // a fixed moment, so the name is known beforehand
+    std::tm local{};
+    localtime_r(&when, &local);
+    char stamp[32];
+    ASSERT_GT(std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local), 0u);
+    const std::string stem = (dir / "store.db").string() + ".corrupt-" + stamp;
+    writeFile(stem, "earlier database");
+    writeFile(stem + "-2-wal", "earlier log");
+    writeFile(dir / "store.db", "broken database");
+    writeFile(dir / "store.db-wal", "broken log");
+
+    std::string error;
+    const std::optional<fs::path> aside = engine::setAsideDatabase(dir / "store.db", error, when);
+    ASSERT_TRUE(aside) << error;
+    EXPECT_EQ(aside->string(), stem + "-3");
+    EXPECT_EQ(readFile(*aside), "broken database");
+    EXPECT_EQ(readFile(stem + "-3-wal"), "broken log");
+    EXPECT_EQ(readFile(stem), "earlier database");
+    EXPECT_EQ(readFile(stem + "-2-wal"), "earlier log");
+    EXPECT_FALSE(fs::exists(stem + "-2"));
+    EXPECT_FALSE(fs::exists(dir / "store.db"));
+    EXPECT_FALSE(fs::exists(dir / "store.db-wal"));
 }
 
 // Each child reports through its exit status: 0 when all its checks held.
