@@ -19,6 +19,7 @@
 #include "engine/render/text_mesh.h"
 #include "engine/ui/rect_transform.h"
 #include "game/controls/ui_input_registry.h"
+#include "tests/support/gl_presence.h"
 
 namespace {
 
@@ -86,7 +87,11 @@ protected:
         options.screenshot = outputDir() / "game_autoplay.png";
         std::string error;
         display = app::openDisplay(options, error);
-        if (!display.draws()) GTEST_SKIP() << "no offscreen OpenGL ES 3 context: " << error;
+        if (!display.draws()) {
+            if (!pacerun_test::mesaInstalled())
+                GTEST_SKIP() << "Mesa is not installed: no offscreen OpenGL ES 3 context";
+            FAIL() << "no offscreen OpenGL ES 3 context, though Mesa is installed: " << error;
+        }
         world = std::make_unique<engine::World>(options.seed);
         app::prepareWorld(*world, options, display);
         renderer = world->system<engine::render::RenderSystem>();

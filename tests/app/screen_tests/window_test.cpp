@@ -14,6 +14,7 @@
 
 #include <stb/stb_image.h>
 
+#include "tests/support/gl_presence.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -54,8 +55,13 @@ TEST(GameWindow, PlayOpensAWindowUnderXvfbAndDrawsFrames) {
     pacerun_test::TempDir dir;
     const auto probeLog = dir / "probe.txt";
     if (run(underXvfb("env SDL_AUDIODRIVER=dummy " + kExe + " --probe-window >" + quoted(probeLog) +
-                      " 2>&1")) != 0)
-        GTEST_SKIP() << "no window with an OpenGL ES 3 context under Xvfb:\n" << readFile(probeLog);
+                      " 2>&1")) != 0) {
+        // Xvfb is here; without Mesa nothing could draw, with it the window must open.
+        if (!pacerun_test::mesaInstalled())
+            GTEST_SKIP() << "Mesa is not installed: no OpenGL ES 3 under Xvfb";
+        FAIL() << "no window with an OpenGL ES 3 context under Xvfb, though Mesa is installed:\n"
+               << readFile(probeLog);
+    }
     EXPECT_NE(readFile(probeLog).find("'x11' video driver"), std::string::npos)
         << readFile(probeLog);
 
