@@ -19,8 +19,9 @@ AudioSystem::~AudioSystem() {
 void AudioSystem::setDevice(std::unique_ptr<AudioDevice> device) {
     if (!device) return;
     if (!device->start(mixer_)) {
-        log::warning("audio: device \"" + std::string(device->name()) +
-                     "\" could not start; playing on the null device");
+        const std::string why = device->startError();
+        log::warning("audio: device \"" + std::string(device->name()) + "\" could not start" +
+                     (why.empty() ? "" : " (" + why + ")") + "; playing silent on the null device");
         return;
     }
     device_ = std::move(device);

@@ -39,7 +39,8 @@ public:
     float listenerVolume() const { return mixer_.listenerVolume(); }
     void setListenerVolume(float volume) { mixer_.setListenerVolume(volume); }
 
-    // Replaces the device; one that fails to start leaves the null device in place (logged).
+    // Replaces the device; one that fails to start leaves the null device in place, and one
+    // warning line says why.
     void setDevice(std::unique_ptr<AudioDevice> device);
     std::string_view deviceName() const { return device_->name(); }
     void setPaused(bool paused);

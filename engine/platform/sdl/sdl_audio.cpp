@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <utility>
+
 #include "engine/core/log.h"
+#include "engine/platform/sdl/alsa_messages.h"
 
 namespace engine::platform {
 
@@ -17,8 +20,10 @@ SdlAudioDevice::~SdlAudioDevice() {
 bool SdlAudioDevice::start(audio::Mixer& mixer) {
     if (device_ != 0) return true;
     if (headless_) SDL_setenv("SDL_AUDIODRIVER", "dummy", /*overwrite=*/0);
+    captureAlsaMessages();
+    takeFirstAlsaMessage();  // only this open's messages explain its failure
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log::warning(std::string("audio: SDL audio could not start: ") + SDL_GetError());
+        fail(std::string("SDL audio could not start: ") + SDL_GetError());
         return false;
     }
     subsystemStarted_ = true;
@@ -39,18 +44,25 @@ bool SdlAudioDevice::start(audio::Mixer& mixer) {
     // No allowed changes: SDL converts to whatever the hardware wants.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) {
-        log::warning(std::string("audio: no SDL audio device could be opened: ") + SDL_GetError());
+        fail(std::string("no sound device could be opened: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         subsystemStarted_ = false;
         mixer_ = nullptr;
         return false;
     }
+    startError_.clear();
+    takeFirstAlsaMessage();  // what ALSA said while a device did open is not news
     mixer.setOutputSampleRate(have.freq);
     const char* driver = SDL_GetCurrentAudioDriver();
     name_ = std::string("sdl:") + (driver ? driver : "unknown");
     log::info("Audio: " + name_ + ", " + std::to_string(have.freq) + " Hz");
     SDL_PauseAudioDevice(device_, 0);
     return true;
+}
+
+void SdlAudioDevice::fail(std::string reason) {
+    const std::string alsa = takeFirstAlsaMessage();
+    startError_ = alsa.empty() ? std::move(reason) : reason + "; ALSA reported: " + alsa;
 }
 
 void SdlAudioDevice::setPaused(bool paused) {

@@ -2,7 +2,9 @@
 // The SDL audio output for the audio system: float stereo at 48 kHz, pulled from the mixer on
 // SDL's audio thread. Headless runs use SDL's "dummy" driver (unless SDL_AUDIODRIVER names
 // another), since with no driver named SDL may start and then fail to open a device. A device
-// that cannot open makes start() fail, and the audio system stays on its null device.
+// that cannot open makes start() fail with the reason in startError() (SDL's, and the first of
+// ALSA's own messages, which never reach the terminal), and the audio system stays on its null
+// device.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,9 +22,12 @@ public:
 
     std::string_view name() const override { return name_; }
     bool start(audio::Mixer& mixer) override;
+    std::string startError() const override { return startError_; }
     void setPaused(bool paused) override;
 
 private:
+    void fail(std::string reason);  // sets startError_
+
     bool headless_;
     int sampleRate_;
     int bufferFrames_;
@@ -31,6 +36,7 @@ private:
     int channels_ = 2;
     audio::Mixer* mixer_ = nullptr;
     std::string name_ = "sdl";
+    std::string startError_;
 };
 
 inline std::unique_ptr<audio::AudioDevice> makeSdlAudioDevice(bool headless) {

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,46 @@ TEST(GameWindow, PlayOpensAWindowUnderXvfbAndDrawsFrames) {
     const double variance = static_cast<double>(sumSquares) / count - mean * mean;
     EXPECT_GT(colours.size(), 100u);
     EXPECT_GT(variance, 400.0) << "the picture is nearly uniform";
+}
+
+// A machine without a sound device: standard error holds the game's own log lines only, and
+// one of them says the game plays silent. ALSA is handed a configuration without a usable
+// device (its own error lines used to follow every failed open), so any machine sees the same.
+TEST(GameWindow, WithoutASoundDeviceOnlyTheGamesLogLinesReachStandardError) {
+    ASSERT_EQ(run("command -v xvfb-run >/dev/null"), 0)
+        << "xvfb-run is missing: install the xvfb and xauth packages (scripts/setup does)";
+    if (!pacerun_test::mesaInstalled()) GTEST_SKIP() << "Mesa is not installed: no window opens";
+    struct Case {
+        const char* name;
+        const char* alsaConfig;
+    };
+    for (const Case& c : {Case{"no such card", "pcm.!default { type hw card \"nosuchcard\" }\n"},
+                          Case{"no default device", ""}}) {
+        SCOPED_TRACE(c.name);
+        pacerun_test::TempDir dir;
+        std::ofstream(dir / "asound.conf") << c.alsaConfig;
+        const auto output = dir / "out.txt";
+        const auto errors = dir / "err.txt";
+        ASSERT_EQ(run(underXvfb(
+                      "env SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=" + quoted(dir / "asound.conf") +
+                      " " + kExe + " --autoplay --frames 10 --data-dir " + quoted(dir / "data") +
+                      " >" + quoted(output) + " 2>" + quoted(errors))),
+                  0)
+            << readFile(errors);
+        const std::string shown = readFile(errors);
+        EXPECT_NE(shown.find("on the 'x11' video driver"), std::string::npos) << shown;
+        std::istringstream lines(shown);
+        int silent = 0, audioLines = 0;
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_TRUE(std::regex_search(line, std::regex(R"(^\[(info|warning|error)\] )")))
+                << "not a line of the game's log: " << line;
+            if (line.find("audio") != std::string::npos) ++audioLines;
+            if (line.find("playing silent") != std::string::npos) ++silent;
+        }
+        EXPECT_EQ(silent, 1) << shown;
+        EXPECT_EQ(audioLines, 1) << "one line tells of the missing device\n" << shown;
+        EXPECT_NE(readFile(output).find("(10 frames"), std::string::npos) << readFile(output);
+    }
 }
 
 // Without a display the probe fails, and scripts/play runs the headless autoplay session

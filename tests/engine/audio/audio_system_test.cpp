@@ -152,9 +152,10 @@ TEST_F(AudioWorld, DeviceThatCannotStartLeavesTheNullDevice) {
     LogCapture log;
     audio.setDevice(std::make_unique<FakeDevice>(false, &frames));
     EXPECT_EQ(audio.deviceName(), "null");
-    EXPECT_EQ(log.count(LogLevel::Warning,
-                        "audio: device \"fake\" could not start; playing on the null device"),
-              1);
+    EXPECT_EQ(
+        log.count(LogLevel::Warning,
+                  "audio: device \"fake\" could not start; playing silent on the null device"),
+        1);
     step();
     EXPECT_EQ(frames, 0);
 

@@ -25,7 +25,9 @@ TEST(SdlAudio, DeviceThatCannotOpenFallsBackToTheNullDevice) {
     auto& audio = world.addSystem<audio::AudioSystem>();
     audio.setDevice(makeSdlAudioDevice(/*headless=*/true));  // keeps the driver asked for
     EXPECT_EQ(audio.deviceName(), "null");
-    EXPECT_EQ(log.countContaining("playing on the null device"), 1);
+    EXPECT_EQ(log.countContaining("playing silent on the null device"), 1);
+    EXPECT_EQ(log.countContaining("audio"), 1) << "one line, naming SDL's reason";
+    EXPECT_EQ(log.countContaining("no-such-driver"), 1);
     audio.playClipAtPoint(audio::clips::uiClick(), {0, 0, 0}, 1);
     EXPECT_EQ(audio.recentlyPlayed().size(), 1u);
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
