@@ -3,16 +3,31 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "engine/core/log.h"
-#include "engine/store/sqlite_handles.h"
 
 namespace engine {
 namespace {
 
-// The checkpointer may wait for the main connection's short transactions.
-constexpr int kBusyTimeoutMs = 1000;
+// The checkpointer waits for the main connection's short transactions, looking again often:
+// commits may come back to back with only brief gaps between them. It gives up after about a
+// second (the next long log asks again).
+constexpr std::chrono::microseconds kBusyPoll{50};
+constexpr int kBusyPolls = 20000;
+
+// Passes a long log gets at most without holding commits back before the restarting one, and
+// the part left uncopied after a pass (frames committed during it) that is small enough to stop
+// at.
+constexpr int kCatchUpPasses = 6;
+constexpr long kSmallTailFrames = 32;
+
+int waitForMainConnection(void* /*unused*/, int polls) {
+    if (polls >= kBusyPolls) return 0;
+    std::this_thread::sleep_for(kBusyPoll);
+    return 1;
+}
 
 sqlite::Connection openCheckpointConnection(const std::filesystem::path& database) {
     int rc = SQLITE_OK;
@@ -23,7 +38,7 @@ sqlite::Connection openCheckpointConnection(const std::filesystem::path& databas
                    "); saved entries survive a crash but not a power loss until the game exits");
         return db;
     }
-    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    sqlite3_busy_handler(db.get(), &waitForMainConnection, nullptr);
     sqlite3_wal_autocheckpoint(db.get(), 0);
     // The checkpoint's syncs follow this connection's setting: NORMAL syncs the log before
     // copying it and the database after.
@@ -33,58 +48,99 @@ sqlite::Connection openCheckpointConnection(const std::filesystem::path& databas
 
 enum class Checkpoint { Complete, Partial, Failed };
 
+struct Pass {
+    Checkpoint result;
+    long copiedFrames;  // frames of the log now in the database file
+};
+
 // Complete when every committed frame of the log is in the synced database file. Partial when
-// a commit running at the same time held some back: the next round copies them.
-Checkpoint checkpoint(sqlite3* db, int mode, std::string& error) {
+// a commit running at the same time held some back or kept the checkpoint from starting (even a
+// passive one is busy when it reads the log's index while a commit updates it): the next round
+// copies them.
+Pass checkpoint(sqlite3* db, int mode, std::string& error) {
     int logFrames = 0;
     int copiedFrames = 0;
     const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, mode, &logFrames, &copiedFrames);
+    if ((rc & 0xff) == SQLITE_BUSY) return {Checkpoint::Partial, 0};
     if (rc != SQLITE_OK) {
         error = sqlite::errorText(db);
-        return Checkpoint::Failed;
+        return {Checkpoint::Failed, 0};
     }
-    return copiedFrames < logFrames ? Checkpoint::Partial : Checkpoint::Complete;
+    return {copiedFrames < logFrames ? Checkpoint::Partial : Checkpoint::Complete, copiedFrames};
+}
+
+// Copies and syncs without holding commits back while that shortens what is left (the frames
+// committed during the last pass), down to a handful; the restarting pass then holds the next
+// commit only while it syncs what is left. Commits arriving as fast as a pass syncs end the
+// catching up early, since the log would only grow meanwhile.
+Checkpoint restartLog(sqlite3* db, const std::atomic<long>& logFrames, std::string& error) {
+    Pass pass = checkpoint(db, SQLITE_CHECKPOINT_PASSIVE, error);
+    long left = logFrames.load() - pass.copiedFrames;
+    for (int i = 1;
+         i < kCatchUpPasses && pass.result != Checkpoint::Failed && left > kSmallTailFrames; ++i) {
+        pass = checkpoint(db, SQLITE_CHECKPOINT_PASSIVE, error);
+        const long nowLeft = logFrames.load() - pass.copiedFrames;
+        if (nowLeft * 4 > left * 3) break;
+        left = nowLeft;
+    }
+    if (pass.result == Checkpoint::Failed) return Checkpoint::Failed;
+    return checkpoint(db, SQLITE_CHECKPOINT_RESTART, error).result;
 }
 
 }  // namespace
 
-CheckpointThread::CheckpointThread(std::filesystem::path database)
-    : database_(std::move(database)), thread_([this](std::stop_token stop) { run(stop); }) {}
+CheckpointThread::CheckpointThread(std::filesystem::path database, long restartFrames)
+    : database_(std::move(database)),
+      restartFrames_(restartFrames),
+      db_(openCheckpointConnection(database_)),
+      settings_(sqlite::readSettings(db_.get())),
+      thread_([this](std::stop_token stop) { run(stop); }) {}
 
 CheckpointThread::~CheckpointThread() {
     thread_.request_stop();
     if (thread_.joinable()) thread_.join();
 }
 
-void CheckpointThread::committed() {
+void CheckpointThread::committed(long logFrames) {
     bool wake = false;
     {
         std::lock_guard lock(mutex_);
         ++committed_;
-        wake = idle_;
+        logFrames_ = logFrames;
+        const bool longLog = logFrames >= restartFrames_ && !restartLog_;
+        if (longLog) restartLog_ = true;
+        // An idle thread is woken, and one gathering commits when the log is long; otherwise
+        // it finds the commits when its window ends.
+        wake = idle_ || longLog;
         idle_ = false;
     }
-    // Only an idle thread is woken; one gathering commits finds them when its window ends.
     if (wake) wake_.notify_one();
 }
 
 void CheckpointThread::run(std::stop_token stop) {
-    sqlite::Connection db = openCheckpointConnection(database_);
+    sqlite3* db = db_.get();
     if (!db) return;
 
     bool failing = false;
     std::unique_lock lock(mutex_);
     while (!stop.stop_requested()) {
         idle_ = committed_ == durable_.load();
-        if (!wake_.wait(lock, stop, [&] { return committed_ > durable_.load(); })) break;
+        if (!wake_.wait(lock, stop, [&] { return committed_ > durable_.load() || restartLog_; }))
+            break;
         idle_ = false;
-        // Gather the commits of the next moments into one sync (a stop cuts this short).
-        wake_.wait_for(lock, stop, kGatherWindow, [] { return false; });
+        // Gather the commits of the next moments into one sync (a stop or a long log cuts this
+        // short).
+        wake_.wait_for(lock, stop, kGatherWindow, [&] { return restartLog_; });
         const long target = committed_;
+        const bool restart = restartLog_;
         lock.unlock();
         std::string error;
-        const Checkpoint result = checkpoint(db.get(), SQLITE_CHECKPOINT_PASSIVE, error);
+        const Checkpoint result = restart ? restartLog(db, logFrames_, error)
+                                          : checkpoint(db, SQLITE_CHECKPOINT_PASSIVE, error).result;
         lock.lock();
+        // Commits that asked for a restart while this one ran are served by it; one that
+        // could not finish is asked for again by the next commit.
+        if (restart) restartLog_ = false;
         if (result == Checkpoint::Complete) durable_ = target;
         if (result != Checkpoint::Failed) {
             if (failing) {
@@ -104,7 +160,7 @@ void CheckpointThread::run(std::stop_token stop) {
     const long target = committed_;
     lock.unlock();
     std::string error;
-    if (checkpoint(db.get(), SQLITE_CHECKPOINT_TRUNCATE, error) == Checkpoint::Complete) {
+    if (checkpoint(db, SQLITE_CHECKPOINT_TRUNCATE, error).result == Checkpoint::Complete) {
         durable_ = target;
     } else {
         log::warning("Store: final sync of " + database_.string() + " did not finish (" +

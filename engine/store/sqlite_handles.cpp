@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace engine::sqlite {
 
 void CloseConnection::operator()(sqlite3* db) const {
@@ -39,6 +42,36 @@ Statement prepare(sqlite3* db, std::string_view sql, int& rc, std::string& error
 
 std::string errorText(sqlite3* db) {
     return sqlite3_errmsg(db);
+}
+
+namespace {
+
+// The first column of the pragma's first row ("" when it returns none or fails).
+std::string pragmaValue(sqlite3* db, std::string_view name) {
+    int rc = SQLITE_OK;
+    std::string error;
+    Statement statement = prepare(db, "PRAGMA " + std::string(name), rc, error);
+    if (!statement || sqlite3_step(statement.get()) != SQLITE_ROW) return {};
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
+    return text ? text : "";
+}
+
+}  // namespace
+
+ConnectionSettings readSettings(sqlite3* db) {
+    ConnectionSettings settings;
+    if (!db) return settings;
+    settings.journalMode = pragmaValue(db, "journal_mode");
+    const auto number = [db](std::string_view name, auto fallback) {
+        const std::string text = pragmaValue(db, name);
+        return text.empty()
+                   ? fallback
+                   : static_cast<decltype(fallback)>(std::strtoll(text.c_str(), nullptr, 10));
+    };
+    settings.synchronous = number("synchronous", -1);
+    settings.journalSizeLimit = number("journal_size_limit", std::int64_t{-1});
+    settings.pageSize = number("page_size", 0);
+    return settings;
 }
 
 }  // namespace engine::sqlite

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
 #include <system_error>
 #include <type_traits>
@@ -43,6 +44,13 @@ int bindValue(sqlite3_stmt* statement, const StoreValue& value) {
             }
         },
         value);
+}
+
+// The log is made to start over at half its limit, so that the commits arriving while that
+// happens keep it within the limit. A log frame is one page plus its 24-byte header.
+long restartFrames(const sqlite::StoreDatabase& database) {
+    const int pageSize = sqlite::readSettings(database.connection.get()).pageSize;
+    return static_cast<long>(SqliteStore::kLogLimitBytes / 2 / (std::max(pageSize, 512) + 24));
 }
 
 }  // namespace
@@ -101,8 +109,21 @@ SqliteStore::SqliteStore(FolderLock lock, std::filesystem::path path, sqlite::Op
     : lock_(std::move(lock)),
       path_(std::move(path)),
       db_(std::move(opened.database)),
-      checkpoints_(std::make_unique<CheckpointThread>(path_)) {
+      checkpoints_(std::make_unique<CheckpointThread>(path_, restartFrames(db_))) {
     load(std::move(opened.values));
+    // Called on this thread at the end of every commit with the log's length; automatic
+    // checkpoints are off, so nothing else uses the hook.
+    sqlite3_wal_hook(
+        db_.connection.get(),
+        [](void* self, sqlite3*, const char*, int frames) {
+            static_cast<SqliteStore*>(self)->logFrames_ = frames;
+            return SQLITE_OK;
+        },
+        this);
+}
+
+sqlite::ConnectionSettings SqliteStore::settings() const {
+    return sqlite::readSettings(db_.connection.get());
 }
 
 SqliteStore::~SqliteStore() {
@@ -129,7 +150,7 @@ void SqliteStore::commit(const StoreChanges& changes) {
     if (write(*batch, error)) {
         if (failing_) log::info("Store: saving to " + path_.string() + " works again");
         failing_ = false;
-        checkpoints_->committed();
+        checkpoints_->committed(logFrames_);
         return;
     }
     if (!failing_) {

@@ -3,7 +3,9 @@
 // <dataDir>/store.db. Each commit (flush(), or the end of a frame with writes) is one SQLite
 // transaction that completes before the call returns, so a process killed afterwards loses
 // nothing. Syncing to storage and WAL checkpoints run on the store's own thread shortly after
-// (see checkpoint_thread.h); a clean shutdown commits what is pending and checkpoints.
+// (see checkpoint_thread.h), which also keeps the write-ahead log within about kLogLimitBytes at
+// any commit rate (past it only by what is committed while a checkpoint syncs); a clean shutdown
+// commits what is pending and checkpoints.
 //
 // open() never fails the game:
 // - an unreadable database (not a database, damaged, unknown tables) is moved aside to
@@ -11,6 +13,7 @@
 //   fresh store starts from defaults;
 // - when another process holds <dataDir>/store.lock, or the folder or file cannot be used, an
 //   error line says so and an in-memory KeyValueStore is returned (nothing is saved that run).
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string_view>
@@ -26,6 +29,7 @@ class SqliteStore final : public KeyValueStore {
 public:
     static constexpr std::string_view kDatabaseFileName = "store.db";
     static constexpr std::string_view kLockFileName = "store.lock";
+    static constexpr std::int64_t kLogLimitBytes = sqlite::kLogLimitBytes;
 
     static std::unique_ptr<KeyValueStore> open(const std::filesystem::path& dataDir);
 
@@ -38,6 +42,11 @@ public:
     long durableCommitCount() const { return checkpoints_->durableCommits(); }
     // Changes whose commit failed; they are written again with the next commit.
     std::size_t unsavedCount() const { return unsaved_.size(); }
+    // What the main connection and the background thread's connection run with, read back.
+    sqlite::ConnectionSettings settings() const;
+    const sqlite::ConnectionSettings& checkpointSettings() const {
+        return checkpoints_->settings();
+    }
 
 protected:
     void commit(const StoreChanges& changes) override;
@@ -53,6 +62,7 @@ private:
     std::unique_ptr<CheckpointThread> checkpoints_;  // stops before db_ closes
     StoreChanges unsaved_;
     bool failing_ = false;
+    long logFrames_ = 0;  // frames in the log after the latest commit (SQLite's WAL hook)
 };
 
 }  // namespace engine

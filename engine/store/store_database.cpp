@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine/core/log.h"
@@ -145,6 +146,8 @@ struct Opener {
                          "); commits will sync on the main thread");
         }
         if (!run("PRAGMA synchronous=NORMAL")) return false;
+        // A log that starts over is cut back to this size instead of keeping its largest.
+        if (!run("PRAGMA journal_size_limit=" + std::to_string(kLogLimitBytes))) return false;
 
         std::string check;
         if (!run("PRAGMA quick_check", &check)) return false;

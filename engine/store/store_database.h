@@ -4,6 +4,7 @@
 //
 // Layout: one table `entries (key TEXT PRIMARY KEY, type TEXT, value)` where type is "int",
 // "float" or "string". A float NaN is stored as NULL (SQLite has no NaN) and reads back as NaN.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <unordered_map>
@@ -12,6 +13,10 @@
 #include "engine/store/sqlite_handles.h"
 
 namespace engine::sqlite {
+
+// The write-ahead log's size limit: the background thread makes the log start over when it
+// reaches half of this, and a log that starts over is cut back to it.
+constexpr std::int64_t kLogLimitBytes = 4 * 1024 * 1024;
 
 struct StoreDatabase {
     Connection connection;  // first: the statements are finalised before it closes
@@ -35,10 +40,11 @@ struct OpenedStore {
     std::string error;  // why it failed
 };
 
-// Opens the file in WAL mode with synchronous=NORMAL and automatic checkpoints off, verifies
-// it, creates the table when missing and loads every entry. Entries with an unknown type or a
-// value of the wrong kind are skipped with a warning naming the file, key and field; they stay
-// in the file until the game writes that key again.
+// Opens the file in WAL mode with synchronous=NORMAL, automatic checkpoints off and the log's
+// journal_size_limit at kLogLimitBytes, verifies it, creates the table when missing and loads
+// every entry. Entries with an unknown type or a value of the wrong kind are skipped with a
+// warning naming the file, key and field; they stay in the file until the game writes that key
+// again.
 OpenedStore openStoreDatabase(const std::filesystem::path& file);
 
 }  // namespace engine::sqlite

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -142,6 +144,61 @@ TEST(SqliteStore, BackgroundCheckpointCopiesCommitsIntoTheDatabaseFile) {
     std::filesystem::copy_file(sqlite->databasePath(), copy / "store.db");
     auto fromFile = openSqlite(copy.path());
     EXPECT_EQ(fromFile->getInt("GameManager.CurrentLevel"), 12);
+}
+
+// What makes a commit survive: the write-ahead log (a killed process) and the checkpoints'
+// syncs (a power loss), which follow the background connection's setting. NORMAL on both keeps
+// main-thread commits free of syncs; OFF would skip every sync without a word.
+TEST(SqliteStore, RunsWithAWriteAheadLogAndSyncedCheckpoints) {
+    constexpr int kNormal = 1;
+    TempDir dir;
+    auto store = openSqlite(dir.path());
+    auto* sqlite = dynamic_cast<SqliteStore*>(store.get());
+    ASSERT_NE(sqlite, nullptr);
+    const engine::sqlite::ConnectionSettings main = sqlite->settings();
+    EXPECT_EQ(main.journalMode, "wal");
+    EXPECT_EQ(main.synchronous, kNormal);
+    EXPECT_EQ(main.journalSizeLimit, SqliteStore::kLogLimitBytes);
+    const engine::sqlite::ConnectionSettings background = sqlite->checkpointSettings();
+    EXPECT_EQ(background.journalMode, "wal");
+    EXPECT_EQ(background.synchronous, kNormal);
+}
+
+// A run faster than real time commits far more often than a checkpoint syncs, so a passive
+// checkpoint never finds the log fully copied when the next commit starts and the log never
+// starts over: 10 game hours of a headless run (a commit every 0.7 ms) left it at 725 MB. Made
+// to start over at half its limit, it stays within the limit even at three times that pace
+// (commits back to back are measured by bench/store_bench).
+TEST(SqliteStore, WriteAheadLogStaysWithinItsLimitWhenCommitsOutpaceTheSyncs) {
+    constexpr int kCommits = 8000;  // unchecked, a frame of over 4 KB each: 33 MB of log
+    constexpr std::chrono::microseconds kPace{250};
+    const auto limit = static_cast<std::uintmax_t>(SqliteStore::kLogLimitBytes);
+    TempDir dir;
+    auto store = openSqlite(dir.path());
+    auto* sqlite = dynamic_cast<SqliteStore*>(store.get());
+    ASSERT_NE(sqlite, nullptr);
+    const std::filesystem::path log = dir / "store.db-wal";
+    std::uintmax_t largest = 0;
+    auto next = std::chrono::steady_clock::now();
+    for (std::int32_t i = 1; i <= kCommits; ++i) {
+        std::this_thread::sleep_until(next += kPace);
+        store->setInt("GameManager.CurrentLevel", 1 + i / 1000);
+        store->setInt("GameManager.CurrentPoints", i);
+        store->setFloat("GameManager.CurrentSpeed", 5.0f + static_cast<float>(i % 7));
+        store->flush();
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(log, ec);
+        if (!ec) largest = std::max(largest, size);
+    }
+    EXPECT_GT(largest, limit / 4) << "the log stayed short without any help: nothing was shown";
+    EXPECT_LE(largest, limit);
+    // Every commit still reaches the database file.
+    for (int i = 0; i < 2000 && sqlite->durableCommitCount() < kCommits; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(sqlite->durableCommitCount(), kCommits);
+    store.reset();
+    EXPECT_EQ(openSqlite(dir.path())->getInt("GameManager.CurrentPoints"), kCommits);
 }
 
 TEST(SqliteStore, CreatesTheDataFolderAndLogsWhatItLoaded) {
