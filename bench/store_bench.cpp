@@ -3,12 +3,16 @@
 // then flush(). Every repetition times a single commit, so the aggregates over repetitions are
 // per-commit figures; p99 is the 99th percentile. The store lives in a fresh folder under the
 // temporary directory (set TMPDIR to measure another disk); its background thread checkpoints
-// while the benchmark runs, as it would in the game.
+// while the benchmark runs, as it would in the game. A second benchmark commits back to back and
+// reports the log's largest size and the slowest commits.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 #include "bench/percentile.h"
@@ -63,5 +67,47 @@ BENCHMARK(BM_StoreCommitThreeKeys)
     ->Repetitions(3000)
     ->ComputeStatistics("p99", percentile99)
     ->ReportAggregatesOnly(true);
+
+// Commits back to back, as fast as the store takes them (far faster than any game run): the
+// background thread keeps restarting the log, and the commits that meet a restart wait for its
+// final sync. Counters: the largest log seen, and the slowest commit and the 99th percentile.
+void BM_StoreCommitsBackToBack(benchmark::State& state) {
+    for (auto _ : state) {
+        pacerun_test::TempDir dir("pacerun-store-bench");
+        engine::log::setStderrEnabled(false);
+        auto store = engine::SqliteStore::open(dir.path());
+        engine::log::setStderrEnabled(true);
+        if (dynamic_cast<engine::SqliteStore*>(store.get()) == nullptr) {
+            state.SkipWithError("no SQLite store (see the log)");
+            return;
+        }
+        const std::filesystem::path log = dir / "store.db-wal";
+        std::uintmax_t largest = 0;
+        std::vector<double> micros;
+        const auto commits = static_cast<std::int32_t>(state.range(0));
+        micros.reserve(static_cast<std::size_t>(commits));
+        for (std::int32_t i = 1; i <= commits; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            store->setInt("GameManager.CurrentLevel", 1 + i / 1000);
+            store->setInt("GameManager.CurrentPoints", i);
+            store->setFloat("GameManager.CurrentSpeed", 2.5f + static_cast<float>(i % 7));
+            store->flush();
+            micros.push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                    .count());
+            std::error_code ec;
+            const std::uintmax_t size = std::filesystem::file_size(log, ec);
+            if (!ec) largest = std::max(largest, size);
+        }
+        state.counters["log_max_MB"] = static_cast<double>(largest) / (1024.0 * 1024.0);
+        state.counters["commit_max_us"] = *std::max_element(micros.begin(), micros.end());
+        state.counters["commit_p99_us"] = percentile99(micros);
+    }
+}
+BENCHMARK(BM_StoreCommitsBackToBack)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
