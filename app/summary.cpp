@@ -7,11 +7,25 @@
 #include "game/knockout/player_hurdle_explosion_ragdoll.h"
 #include "game/player/third_person_controller.h"
 #include "game/progression/game_manager.h"
+#include "game/props/keyboard_trigger.h"
+#include "game/props/player_run_machine.h"
 
 namespace app {
 
+namespace {
+
+// The sum of `count` over every component of type T in the world, inactive ones included.
+template <class T, class Count>
+int total(const engine::World& world, Count count) {
+    int sum = 0;
+    for (const T* component : world.findObjectsOfType<T>(true)) sum += (component->*count)();
+    return sum;
+}
+
+}  // namespace
+
 std::string summaryLine(const engine::World& world, long framesRun) {
-    char line[360];
+    char line[512];
     const game::GameManager* manager = game::GameManager::Instance(world);
     if (!manager) {
         std::snprintf(line, sizeof line, "Summary: no game in progress after %ld frames",
@@ -23,11 +37,15 @@ std::string summaryLine(const engine::World& world, long framesRun) {
     std::snprintf(
         line, sizeof line,
         "Summary: level %d, points %d, walking speed %.2f m/s, distance walked %.1f m, jumps %d "
-        "(%ld frames, %.2f s of game time), knockouts %d, respawns %d, state %016" PRIx64,
+        "(%ld frames, %.2f s of game time), knockouts %d, respawns %d, run-machine payments %d, key presses %d, "
+        "state %016" PRIx64,
         manager->CurrentLevelNumber(), manager->CurrentPoints(), manager->CurrentMoveSpeed(),
         motor ? motor->DistanceWalked() : 0.0f, motor ? motor->JumpCount() : 0, framesRun,
         world.time().time, knockout ? knockout->KnockoutCount() : 0,
-        knockout ? knockout->RespawnCount() : 0, worldStateHash(world));
+        knockout ? knockout->RespawnCount() : 0,
+        total<game::PlayerRunMachine>(world, &game::PlayerRunMachine::PaymentCount),
+        total<game::KeyboardTrigger>(world, &game::KeyboardTrigger::PressCount),
+        worldStateHash(world));
     return line;
 }
 

@@ -62,10 +62,45 @@ CourseBlock readBlock(const JsonObject& entry) {
     return block;
 }
 
+constexpr std::array<std::string_view, 4> kPropTypes{"runMachine", "slidingHurdle",
+                                                    "keyboardKey", "arrowStrip"};
+
+// Reads one entry of "props" into its type's list. A sliding hurdle is also kept with its entry,
+// so its target can be checked once every entry's name is known.
+void readProp(const JsonObject& entry, CourseLayout& layout,
+              std::vector<JsonObject>& hurdleEntries) {
+    if (!entry.has("type")) {
+        entry.error("", "missing field \"type\"");
+        return;
+    }
+    const std::string type = entry.getChoice("type", "", kPropTypes);
+    if (type == "runMachine") {
+        layout.runMachines.push_back(readRunMachine(entry));
+    } else if (type == "slidingHurdle") {
+        layout.slidingHurdles.push_back(readSlidingHurdle(entry));
+        hurdleEntries.push_back(entry);
+    } else if (type == "keyboardKey") {
+        layout.keyboardKeys.push_back(readKeyboardKey(entry));
+    } else if (type == "arrowStrip") {
+        layout.arrowStrips.push_back(readArrowStrip(entry));
+    }
+}
+
+// The names of every block and prop entry, for references between entries.
+std::vector<std::string> entryNames(const CourseLayout& layout) {
+    std::vector<std::string> names;
+    for (const CourseBlock& block : layout.blocks) names.push_back(block.name);
+    for (const RunMachineProp& prop : layout.runMachines) names.push_back(prop.name);
+    for (const SlidingHurdleProp& prop : layout.slidingHurdles) names.push_back(prop.name);
+    for (const KeyboardKeyProp& prop : layout.keyboardKeys) names.push_back(prop.name);
+    for (const ArrowStripProp& prop : layout.arrowStrips) names.push_back(prop.name);
+    return names;
+}
+
 // Reads whatever the reader parsed; every problem is logged, then the load succeeds or not.
 std::optional<CourseLayout> readCourse(JsonReader& reader) {
     const JsonObject root = reader.root();
-    root.allowOnly({"start", "blocks", "autoplayRoute", "autoplayJumpAt"});
+    root.allowOnly({"start", "blocks", "props", "autoplayRoute", "autoplayJumpAt"});
     CourseLayout layout;
     const JsonObject start = root.object("start");
     start.allowOnly({"position", "yaw"});
@@ -73,6 +108,13 @@ std::optional<CourseLayout> readCourse(JsonReader& reader) {
     layout.startYaw = start.get("yaw", layout.startYaw);
     for (const JsonObject& entry : root.objects("blocks", {.nameField = "name"}))
         layout.blocks.push_back(readBlock(entry));
+    std::vector<JsonObject> hurdleEntries;
+    for (const JsonObject& entry :
+         root.objects("props", {.nameField = "name", .required = false}))
+        readProp(entry, layout, hurdleEntries);
+    const std::vector<std::string> names = entryNames(layout);
+    for (std::size_t i = 0; i < hurdleEntries.size(); ++i)
+        checkSlidingHurdleTarget(hurdleEntries[i], layout.slidingHurdles[i], names);
     layout.autoplayRoute = root.list<engine::Vec2>("autoplayRoute");
     const std::size_t routePoints = layout.autoplayRoute.size();
     layout.autoplayJumpAt = root.list<std::int32_t>(

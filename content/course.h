@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "content/props/arrow_strip.h"
+#include "content/props/keyboard_key.h"
+#include "content/props/run_machine.h"
+#include "content/props/sliding_hurdle.h"
 #include "engine/math/math.h"
 
 namespace content {
@@ -34,6 +38,11 @@ struct CourseLayout {
     engine::Vec3 startPosition{0};
     float startYaw = 0;
     std::vector<CourseBlock> blocks;
+    // The interactive props ("props" in the file), one list per type, each in file order.
+    std::vector<RunMachineProp> runMachines;
+    std::vector<SlidingHurdleProp> slidingHurdles;
+    std::vector<KeyboardKeyProp> keyboardKeys;
+    std::vector<ArrowStripProp> arrowStrips;
     // Horizontal points (x, z) the autoplay driver walks through, in a loop.
     std::vector<engine::Vec2> autoplayRoute;
     // Where the autoplay driver presses jump: route point indices reached just before an obstacle.

@@ -1,5 +1,10 @@
 #include "content/course_builder.h"
 
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
 #include "engine/core/log.h"
 #include "engine/physics/layers.h"
 
@@ -68,8 +73,14 @@ void addShape(engine::GameObject& object, const CourseBlock& block) {
 engine::GameObject& buildCourse(engine::World& world, const CourseLayout& layout) {
     const engine::physics::LayerNames& layers = engine::physics::layerNames(world);
     auto& root = world.createObject("Course");
+    // The object of every named entry, the first of a name (sliding hurdles' targets).
+    std::unordered_map<std::string, engine::GameObject*> entries;
+    auto keep = [&entries](const std::string& name, engine::GameObject& object) {
+        entries.try_emplace(name, &object);
+    };
     for (const CourseBlock& block : layout.blocks) {
         auto& object = world.createObject(block.name);
+        keep(block.name, object);
         object.transform().setParent(&root.transform(), false);
         object.transform().setLocalPosition(block.position);
         object.transform().setLocalEulerAngles(block.rotation);
@@ -84,6 +95,24 @@ engine::GameObject& buildCourse(engine::World& world, const CourseLayout& layout
         if (block.explosionTrigger)
             object.addComponent<game::HurdleExplosionTrigger>().disableAfterTrigger =
                 block.disableAfterTrigger;
+    }
+    for (const RunMachineProp& prop : layout.runMachines)
+        keep(prop.name, buildRunMachine(world, root, prop));
+    for (const KeyboardKeyProp& prop : layout.keyboardKeys)
+        keep(prop.name, buildKeyboardKey(world, root, prop));
+    for (const ArrowStripProp& prop : layout.arrowStrips)
+        keep(prop.name, buildArrowStrip(world, root, prop));
+    std::vector<std::pair<const SlidingHurdleProp*, engine::GameObject*>> hurdles;
+    for (const SlidingHurdleProp& prop : layout.slidingHurdles) {
+        auto& hurdle = buildSlidingHurdle(world, root, prop);
+        keep(prop.name, hurdle);
+        hurdles.emplace_back(&prop, &hurdle);
+    }
+    // Targets last: a hurdle may slide to any entry, another hurdle included.
+    for (const auto& [prop, hurdle] : hurdles) {
+        const auto found = entries.find(prop->targetEntry);
+        if (!prop->targetPoint && found != entries.end())
+            setSlidingHurdleTarget(*hurdle, found->second->transform());
     }
     return root;
 }

@@ -99,18 +99,18 @@ RunResult runPacerun(const std::vector<std::string>& args, const std::filesystem
 
 std::optional<Summary> parseSummary(const std::string& output) {
     static const std::regex pattern(
-        R"(Summary: level (\d+), points (\d+), walking speed ([0-9.]+) m/s, distance walked ([0-9.]+) m, jumps (\d+) \([^\n]*, knockouts (\d+), respawns (\d+), state ([0-9a-f]{16}))");
+        R"(Summary: level (\d+), points (\d+), walking speed ([0-9.]+) m/s, distance walked ([0-9.]+) m, jumps (\d+) \([^\n]*, knockouts (\d+), respawns (\d+)((?:, [a-z -]+ \d+)*), state ([0-9a-f]{16}))");
+    static const std::regex countPattern(R"(, ([a-z -]+) (\d+))");
     std::smatch m;
     if (!std::regex_search(output, m, pattern)) return std::nullopt;
-    return Summary{std::stoi(m[1]),
-                   std::stoi(m[2]),
-                   std::stod(m[3]),
-                   std::stod(m[4]),
-                   std::stoi(m[5]),
-                   std::stoi(m[6]),
-                   std::stoi(m[7]),
-                   m[8],
-                   m[0]};
+    Summary summary{std::stoi(m[1]), std::stoi(m[2]), std::stod(m[3]), std::stod(m[4]),
+                    std::stoi(m[5]),  std::stoi(m[6]), std::stoi(m[7]), {},
+                    m[9],             m[0]};
+    const std::string counts = m[8];
+    for (auto it = std::sregex_iterator(counts.begin(), counts.end(), countPattern);
+         it != std::sregex_iterator(); ++it)
+        summary.counts[(*it)[1]] = std::stoi((*it)[2]);
+    return summary;
 }
 
 std::string describe(const RunResult& run) {

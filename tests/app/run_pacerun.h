@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,13 @@ struct Summary {
     int jumps = 0;
     int knockouts = 0;
     int respawns = 0;
+    // The counts named between "respawns N" and "state": "run-machine payments" -> N, ...
+    std::map<std::string, int> counts;
+    // The named count, or -1 when the line has none of that name.
+    int count(const std::string& name) const {
+        const auto found = counts.find(name);
+        return found == counts.end() ? -1 : found->second;
+    }
     std::string state;  // the 16 hex digits that end the line
     std::string line;
 };
