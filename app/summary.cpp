@@ -37,8 +37,8 @@ std::string summaryLine(const engine::World& world, long framesRun) {
     std::snprintf(
         line, sizeof line,
         "Summary: level %d, points %d, walking speed %.2f m/s, distance walked %.1f m, jumps %d "
-        "(%ld frames, %.2f s of game time), knockouts %d, respawns %d, run-machine payments %d, key presses %d, "
-        "state %016" PRIx64,
+        "(%ld frames, %.2f s of game time), knockouts %d, respawns %d, run-machine payments %d, "
+        "key presses %d, state %016" PRIx64,
         manager->CurrentLevelNumber(), manager->CurrentPoints(), manager->CurrentMoveSpeed(),
         motor ? motor->DistanceWalked() : 0.0f, motor ? motor->JumpCount() : 0, framesRun,
         world.time().time, knockout ? knockout->KnockoutCount() : 0,

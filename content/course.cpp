@@ -62,8 +62,8 @@ CourseBlock readBlock(const JsonObject& entry) {
     return block;
 }
 
-constexpr std::array<std::string_view, 4> kPropTypes{"runMachine", "slidingHurdle",
-                                                    "keyboardKey", "arrowStrip"};
+constexpr std::array<std::string_view, 4> kPropTypes{"runMachine", "slidingHurdle", "keyboardKey",
+                                                     "arrowStrip"};
 
 // Reads one entry of "props" into its type's list. A sliding hurdle is also kept with its entry,
 // so its target can be checked once every entry's name is known.
@@ -109,8 +109,7 @@ std::optional<CourseLayout> readCourse(JsonReader& reader) {
     for (const JsonObject& entry : root.objects("blocks", {.nameField = "name"}))
         layout.blocks.push_back(readBlock(entry));
     std::vector<JsonObject> hurdleEntries;
-    for (const JsonObject& entry :
-         root.objects("props", {.nameField = "name", .required = false}))
+    for (const JsonObject& entry : root.objects("props", {.nameField = "name", .required = false}))
         readProp(entry, layout, hurdleEntries);
     const std::vector<std::string> names = entryNames(layout);
     for (std::size_t i = 0; i < hurdleEntries.size(); ++i)

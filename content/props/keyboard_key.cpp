@@ -14,8 +14,8 @@ constexpr float kVolumeReach = 0.5f;
 }  // namespace
 
 KeyboardKeyProp readKeyboardKey(const engine::data::JsonObject& entry) {
-    entry.allowOnly({"type", "name", "position", "rotation", "size", "color", "targetY",
-                     "lerpSpeed"});
+    entry.allowOnly(
+        {"type", "name", "position", "rotation", "size", "color", "targetY", "lerpSpeed"});
     KeyboardKeyProp prop;
     prop.name = entry.get("name", prop.name);
     prop.placement = readPlacement(entry, prop.placement);

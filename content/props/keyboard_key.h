@@ -17,8 +17,8 @@ struct KeyboardKeyProp {
     std::string name = "KeyboardKey";
     // The key at rest: position is its centre, size its box.
     PropPlacement placement{.size = {1.2f, 0.3f, 1.2f}, .color = {0.95f, 0.95f, 0.95f, 1}};
-    float targetY = -1;    // world height of the key's centre while pressed
-    float lerpSpeed = 5;   // fraction of the remaining way per second
+    float targetY = -1;   // world height of the key's centre while pressed
+    float lerpSpeed = 5;  // fraction of the remaining way per second
 };
 
 KeyboardKeyProp readKeyboardKey(const engine::data::JsonObject& entry);

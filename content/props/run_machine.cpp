@@ -28,8 +28,8 @@ engine::GameObject& buildRunMachine(engine::World& world, engine::GameObject& co
     // From the belt's bottom to volumeHeight above its top, so feet on the belt are inside.
     const float height = size.y + prop.volumeHeight;
     engine::GameObject& volume =
-        addTriggerVolume(world, belt, prop.name + "Volume",
-                         {0, -size.y / 2 + height / 2, 0}, {size.x, height, size.z});
+        addTriggerVolume(world, belt, prop.name + "Volume", {0, -size.y / 2 + height / 2, 0},
+                         {size.x, height, size.z});
     volume.addComponent<game::PlayerRunMachine>();
     return belt;
 }

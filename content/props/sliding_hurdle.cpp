@@ -10,8 +10,8 @@
 namespace content {
 
 SlidingHurdleProp readSlidingHurdle(const engine::data::JsonObject& entry) {
-    entry.allowOnly({"type", "name", "position", "rotation", "size", "color", "target", "delay",
-                     "speed"});
+    entry.allowOnly(
+        {"type", "name", "position", "rotation", "size", "color", "target", "delay", "speed"});
     SlidingHurdleProp prop;
     prop.name = entry.get("name", prop.name);
     prop.placement = readPlacement(entry, prop.placement);

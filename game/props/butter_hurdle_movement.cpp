@@ -13,12 +13,10 @@ engine::Routine ButterHurdleMovement::Move() {
     while (true) {
         // Slide; the first test of every cycle happens at once.
         while (!target ||
-               glm::distance(transform().position(), target->position()) >
-                   ArrivalDistance) {
+               glm::distance(transform().position(), target->position()) > ArrivalDistance) {
             if (target)
                 transform().setPosition(engine::math::moveTowards(
-                    transform().position(), target->position(),
-                    speed * world().time().deltaTime));
+                    transform().position(), target->position(), speed * world().time().deltaTime));
             co_await engine::NextFrame{};
         }
         SetShown(false);

@@ -19,12 +19,12 @@ public:
     static constexpr float SnapDistance = 0.001f;
 
     engine::Ref<engine::Transform> keyboardTransform;  // unset: the trigger does nothing
-    float targetY = -1;    // world height of the pressed key (not an offset)
-    float lerpSpeed = 5;   // fraction of the remaining way per second
+    float targetY = -1;   // world height of the pressed key (not an offset)
+    float lerpSpeed = 5;  // fraction of the remaining way per second
 
-    int playerContactCount = 0;         // player colliders inside the volume
-    engine::Vec3 targetPosition{0};     // the key's current destination, world space
-    engine::Vec3 originalPosition{0};   // the key's position when the trigger woke
+    int playerContactCount = 0;           // player colliders inside the volume
+    engine::Vec3 targetPosition{0};       // the key's current destination, world space
+    engine::Vec3 originalPosition{0};     // the key's position when the trigger woke
     engine::RoutineHandle moveCoroutine;  // the move under way; clear when the key is at rest
 
     void StartMoveCoroutine(engine::Vec3 destination);

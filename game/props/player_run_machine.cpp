@@ -33,8 +33,7 @@ void PlayerRunMachine::OnTriggerExit(engine::physics::Collider& other) {
 
 engine::Routine PlayerRunMachine::FakeRunCoroutine(engine::Ref<engine::physics::Collider> other) {
     // The character's top-level object: texts float above the whole character, not a limb.
-    const engine::Ref<engine::Transform> spawnTarget =
-        other ? other->transform().root() : nullptr;
+    const engine::Ref<engine::Transform> spawnTarget = other ? other->transform().root() : nullptr;
     while (spawnTarget) {
         engine::anim::Animator* running = animator.get();
         if (!running) {

@@ -100,6 +100,137 @@ TEST(CourseLoaderTest, ReadsEveryBlockFieldAndDefaults) {
     EXPECT_EQ(layout->autoplayJumpAt, std::vector<int>{1});
 }
 
+TEST(CourseLoaderTest, ReadsEveryPropFieldAndDefaults) {
+    engine::LogCapture log;
+    const auto layout = parseCourse(R"({
+        "blocks": [{"name": "Goal"}],
+        "props": [
+            {"type": "runMachine", "name": "Belt", "position": [1, 0.1, 2], "rotation": [0, 90, 0],
+             "size": [2, 0.2, 4], "color": [0.1, 0.2, 0.3], "volumeHeight": 2.5},
+            {"type": "runMachine"},
+            {"type": "slidingHurdle", "name": "ToPoint", "target": [5, 0.5, 0], "speed": 3,
+             "delay": 1.5},
+            {"type": "slidingHurdle", "name": "ToEntry", "target": "Goal"},
+            {"type": "slidingHurdle", "name": "ToBelt", "target": "Belt"},
+            {"type": "keyboardKey", "name": "Key", "targetY": 0.05, "lerpSpeed": 8},
+            {"type": "keyboardKey"},
+            {"type": "arrowStrip", "name": "Arrows", "speed": -2},
+            {"type": "arrowStrip"}
+        ]
+    })",
+                                    kSource);
+    ASSERT_TRUE(layout.has_value()) << dump(log);
+    EXPECT_TRUE(log.lines().empty()) << dump(log);
+
+    ASSERT_EQ(layout->runMachines.size(), 2u);
+    const RunMachineProp& belt = layout->runMachines[0];
+    EXPECT_EQ(belt.name, "Belt");
+    EXPECT_EQ(belt.placement.position, (engine::Vec3{1, 0.1f, 2}));
+    EXPECT_EQ(belt.placement.rotation, (engine::Vec3{0, 90, 0}));
+    EXPECT_EQ(belt.placement.size, (engine::Vec3{2, 0.2f, 4}));
+    EXPECT_EQ(belt.placement.color, (engine::Color{0.1f, 0.2f, 0.3f, 1}));
+    EXPECT_EQ(belt.volumeHeight, 2.5f);
+    EXPECT_EQ(layout->runMachines[1].placement.size, RunMachineProp{}.placement.size);
+
+    ASSERT_EQ(layout->slidingHurdles.size(), 3u);
+    const SlidingHurdleProp& toPoint = layout->slidingHurdles[0];
+    EXPECT_EQ(toPoint.targetPoint, (engine::Vec3{5, 0.5f, 0}));
+    EXPECT_EQ(toPoint.speed, 3);
+    EXPECT_EQ(toPoint.delay, 1.5f);
+    const SlidingHurdleProp& toEntry = layout->slidingHurdles[1];
+    EXPECT_FALSE(toEntry.targetPoint);
+    EXPECT_EQ(toEntry.targetEntry, "Goal");
+    EXPECT_EQ(toEntry.speed, 5) << "the hurdle's own defaults";
+    EXPECT_EQ(toEntry.delay, 0);
+    EXPECT_EQ(layout->slidingHurdles[2].targetEntry, "Belt") << "a prop is a target too";
+
+    ASSERT_EQ(layout->keyboardKeys.size(), 2u);
+    EXPECT_EQ(layout->keyboardKeys[0].targetY, 0.05f);
+    EXPECT_EQ(layout->keyboardKeys[0].lerpSpeed, 8);
+    EXPECT_EQ(layout->keyboardKeys[1].targetY, -1);
+    EXPECT_EQ(layout->keyboardKeys[1].lerpSpeed, 5);
+
+    ASSERT_EQ(layout->arrowStrips.size(), 2u);
+    EXPECT_EQ(layout->arrowStrips[0].speed, -2);
+    EXPECT_EQ(layout->arrowStrips[1].speed, 1);
+}
+
+TEST(CourseLoaderTest, RejectsBadPropsNamingFileEntryAndField) {
+    // A valid block and first prop, so every case also checks that entries are counted correctly.
+    const std::string head =
+        R"({"blocks": [{"name": "Floor"}], "props": [{"type": "arrowStrip", "name": "A"}, )";
+    struct Case {
+        const char* name;
+        std::string json;
+        std::vector<std::string> fragments;  // all in one error line
+    };
+    const Case cases[] = {
+        {"props not an array",
+         R"({"blocks": [], "props": {}})",
+         {"field \"props\"", "expected an array"}},
+        {"type missing",
+         head + R"({"name": "Key1"}]})",
+         {"props[1] (Key1)", "missing field \"type\""}},
+        {"unknown type",
+         head + R"({"type": "trampoline", "name": "T"}]})",
+         {"props[1] (T)", "field \"type\"", "unknown value \"trampoline\"", "\"runMachine\""}},
+        {"field of another type",
+         head + R"({"type": "runMachine", "name": "M", "speed": 2}]})",
+         {"props[1] (M)", "unknown field \"speed\""}},
+        {"flat size",
+         head + R"({"type": "keyboardKey", "name": "K", "size": [1, 0, 1]}]})",
+         {"props[1] (K)", "field \"size\"", "above 0"}},
+        {"volume of no height",
+         head + R"({"type": "runMachine", "name": "M", "volumeHeight": 0}]})",
+         {"props[1] (M)", "field \"volumeHeight\"", "above 0"}},
+        {"negative lerp speed",
+         head + R"({"type": "keyboardKey", "name": "K", "lerpSpeed": -1}]})",
+         {"props[1] (K)", "field \"lerpSpeed\"", "0 or above"}},
+        {"target of the wrong type",
+         head + R"({"type": "keyboardKey", "name": "K", "targetY": "low"}]})",
+         {"props[1] (K)", "field \"targetY\"", "expected a number"}},
+        {"speed of the wrong type",
+         head + R"({"type": "arrowStrip", "name": "B", "speed": "fast"}]})",
+         {"props[1] (B)", "field \"speed\"", "expected a number"}},
+        {"hurdle without a target",
+         head + R"({"type": "slidingHurdle", "name": "H"}]})",
+         {"props[1] (H)", "missing field \"target\""}},
+        {"hurdle target of the wrong type",
+         head + R"({"type": "slidingHurdle", "name": "H", "target": 3}]})",
+         {"props[1] (H)", "field \"target\"", "a point [x, y, z] or the name of an entry"}},
+        {"hurdle target point of two numbers",
+         head + R"({"type": "slidingHurdle", "name": "H", "target": [1, 2]}]})",
+         {"props[1] (H)", "field \"target\"", "expected an array of 3 numbers"}},
+        {"hurdle target naming no entry",
+         head + R"({"type": "slidingHurdle", "name": "H", "target": "Flor"}]})",
+         {"props[1] (H)", "field \"target\"", "no block or prop is named \"Flor\""}},
+        {"hurdle target naming two entries",
+         head +
+             R"({"type": "arrowStrip", "name": "Floor"}, {"type": "slidingHurdle", "name": "H", "target": "Floor"}]})",
+         {"props[2] (H)", "field \"target\"", "names 2 entries"}},
+        {"hurdle targeting itself",
+         head + R"({"type": "slidingHurdle", "name": "H", "target": "H"}]})",
+         {"props[1] (H)", "field \"target\"", "the hurdle itself"}},
+        {"negative hurdle speed",
+         head + R"({"type": "slidingHurdle", "name": "H", "target": "A", "speed": -5}]})",
+         {"props[1] (H)", "field \"speed\"", "0 or above"}},
+        {"negative hurdle delay",
+         head + R"({"type": "slidingHurdle", "name": "H", "target": "A", "delay": -1}]})",
+         {"props[1] (H)", "field \"delay\"", "0 or above"}},
+    };
+    for (const auto& c : cases) {
+        engine::LogCapture log;
+        EXPECT_FALSE(parseCourse(c.json, kSource).has_value()) << c.name;
+        std::vector<std::string> fragments = c.fragments;
+        fragments.insert(fragments.begin(), std::string(kSource) + ": ");
+        EXPECT_EQ(errorsWithAll(log, fragments), 1) << c.name << "\n" << dump(log);
+        EXPECT_EQ(
+            errorsWithAll(log, {std::string(kSource) + ": course layout not loaded (1 error)"}), 1)
+            << c.name << "\n"
+            << dump(log);
+    }
+}
+
 TEST(CourseLoaderTest, RejectsBadCoursesNamingFileEntryAndField) {
     // A valid first block, so every case also checks that entries are counted correctly.
     const std::string head = R"({"blocks": [{"name": "Floor"}, )";
