@@ -1,6 +1,10 @@
 #include "content/props/arrow_strip.h"
 
 #include "content/layers.h"
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/data/json_reader.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/texture.h"
 #include "game/props/arrow_scroller.h"
 

@@ -1,6 +1,9 @@
 #include "content/props/keyboard_key.h"
 
 #include <algorithm>
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/data/json_reader.h"
 
 #include "content/layers.h"
 #include "game/props/keyboard_trigger.h"

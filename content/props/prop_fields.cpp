@@ -1,10 +1,13 @@
 #include "content/props/prop_fields.h"
 
 #include "content/layers.h"
+#include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/data/json_reader.h"
 #include "engine/physics/collider.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
 
 namespace content {
 

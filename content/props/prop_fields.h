@@ -2,11 +2,21 @@
 // Fields that every prop entry of the course file reads the same way, and the pieces every prop
 // builder makes the same way.
 #include <string>
+#include <string_view>
 
-#include "engine/core/game_object.h"
-#include "engine/data/json_reader.h"
 #include "engine/math/math.h"
-#include "engine/render/mesh_renderer.h"
+
+namespace engine {
+class GameObject;
+class Transform;
+class World;
+namespace data {
+class JsonObject;
+}
+namespace render {
+class MeshRenderer;
+}
+}  // namespace engine
 
 namespace content {
 

@@ -1,6 +1,9 @@
 #include "content/props/run_machine.h"
 
 #include "content/layers.h"
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/data/json_reader.h"
 #include "game/props/player_run_machine.h"
 
 namespace content {

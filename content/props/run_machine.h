@@ -7,8 +7,6 @@
 #include <string>
 
 #include "content/props/prop_fields.h"
-#include "engine/core/world.h"
-#include "engine/data/json_reader.h"
 
 namespace content {
 

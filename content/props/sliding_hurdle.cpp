@@ -1,6 +1,10 @@
 #include "content/props/sliding_hurdle.h"
 
 #include <algorithm>
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/data/json_reader.h"
+#include "engine/render/mesh_renderer.h"
 
 #include "content/layers.h"
 #include "engine/physics/collider.h"

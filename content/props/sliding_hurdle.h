@@ -13,8 +13,6 @@
 #include <vector>
 
 #include "content/props/prop_fields.h"
-#include "engine/core/world.h"
-#include "engine/data/json_reader.h"
 
 namespace content {
 
