@@ -62,8 +62,8 @@ CourseBlock readBlock(const JsonObject& entry) {
     return block;
 }
 
-constexpr std::array<std::string_view, 4> kPropTypes{"runMachine", "slidingHurdle", "keyboardKey",
-                                                     "arrowStrip"};
+constexpr std::array<std::string_view, 5> kPropTypes{"runMachine", "slidingHurdle", "keyboardKey",
+                                                     "arrowStrip", "softGround"};
 
 // Reads one entry of "props" into its type's list. A sliding hurdle is also kept with its entry,
 // so its target can be checked once every entry's name is known.
@@ -83,6 +83,8 @@ void readProp(const JsonObject& entry, CourseLayout& layout,
         layout.keyboardKeys.push_back(readKeyboardKey(entry));
     } else if (type == "arrowStrip") {
         layout.arrowStrips.push_back(readArrowStrip(entry));
+    } else if (type == "softGround") {
+        layout.softGrounds.push_back(readSoftGround(entry));
     }
 }
 
@@ -94,6 +96,7 @@ std::vector<std::string> entryNames(const CourseLayout& layout) {
     for (const SlidingHurdleProp& prop : layout.slidingHurdles) names.push_back(prop.name);
     for (const KeyboardKeyProp& prop : layout.keyboardKeys) names.push_back(prop.name);
     for (const ArrowStripProp& prop : layout.arrowStrips) names.push_back(prop.name);
+    for (const SoftGroundProp& prop : layout.softGrounds) names.push_back(prop.name);
     return names;
 }
 

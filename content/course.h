@@ -10,6 +10,7 @@
 #include "content/props/keyboard_key.h"
 #include "content/props/run_machine.h"
 #include "content/props/sliding_hurdle.h"
+#include "content/props/soft_ground.h"
 #include "engine/math/math.h"
 
 namespace content {
@@ -43,6 +44,7 @@ struct CourseLayout {
     std::vector<SlidingHurdleProp> slidingHurdles;
     std::vector<KeyboardKeyProp> keyboardKeys;
     std::vector<ArrowStripProp> arrowStrips;
+    std::vector<SoftGroundProp> softGrounds;
     // Horizontal points (x, z) the autoplay driver walks through, in a loop.
     std::vector<engine::Vec2> autoplayRoute;
     // Where the autoplay driver presses jump: route point indices reached just before an obstacle.

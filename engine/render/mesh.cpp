@@ -61,23 +61,25 @@ void addLattice(Mesh& mesh, int columns, int rows, Position position, Normal nor
 }  // namespace
 
 void Mesh::recalculateNormals() {
-    std::vector<Vec3> sums(vertices.size(), Vec3{0});
     const std::size_t count = vertices.size();
+    // The sums build up in the normals themselves, so a mesh recomputed every few frames (a
+    // deforming patch) reuses its storage.
+    normals.resize(count);
+    std::fill(normals.begin(), normals.end(), Vec3{0});
     for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
         const std::uint32_t a = indices[t], b = indices[t + 1], c = indices[t + 2];
         if (a >= count || b >= count || c >= count) continue;
         // The cross product's length is twice the area, which weights big faces more.
         const Vec3 face = glm::cross(vertices[b] - vertices[a], vertices[c] - vertices[a]);
-        sums[a] += face;
-        sums[b] += face;
-        sums[c] += face;
+        normals[a] += face;
+        normals[b] += face;
+        normals[c] += face;
     }
-    normals.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const float length = glm::length(sums[i]);
-        normals[i] = length > 1e-12f ? sums[i] / length : Vec3{0, 1, 0};
+    for (Vec3& n : normals) {
+        const float length = glm::length(n);
+        n = length > 1e-12f ? n / length : Vec3{0, 1, 0};
     }
-    markDirty();
+    markVerticesDirty();
 }
 
 bool Mesh::valid() const {

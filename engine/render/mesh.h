@@ -24,12 +24,21 @@ struct Mesh {
     bool dynamic = false;
 
     // Call after changing vertices, normals, uvs or indices so the backend uploads them again.
-    void markDirty() { ++version_; }
+    void markDirty() {
+        ++version_;
+        indexVersion_ = version_;
+    }
+    // The same when only vertices, normals or uvs changed (same count): the backend rewrites
+    // the vertex buffer in place and leaves the triangles alone.
+    void markVerticesDirty() { ++version_; }
     std::uint64_t version() const { return version_; }
+    // The version at the last markDirty: the triangles changed since a backend saw an older one.
+    std::uint64_t indexVersion() const { return indexVersion_; }
 
     // Smooth per-vertex normals: the area-weighted sum of the faces that use each vertex.
     // Triangles with an index out of range are skipped; a vertex no face lends a direction gets
-    // (0, 1, 0). Marks the mesh dirty.
+    // (0, 1, 0). Allocates nothing once `normals` has one entry per vertex. Marks the vertices
+    // dirty.
     void recalculateNormals();
     // Sizes consistent and every index in range; the backend skips (and reports) other meshes.
     bool valid() const;
@@ -55,6 +64,7 @@ struct Mesh {
 
 private:
     std::uint64_t version_ = 1;
+    std::uint64_t indexVersion_ = 1;
 };
 
 }  // namespace engine::render

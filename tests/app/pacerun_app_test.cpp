@@ -59,9 +59,10 @@ TEST(PacerunApp, AMinuteOfAutoplayMeetsHurdlesAndStillClimbsLevels) {
     EXPECT_GT(summary->distanceWalked, 120.0) << summary->line;
     EXPECT_GE(summary->jumps, 1) << summary->line;
     EXPECT_GT(summary->walkingSpeed, 0.0) << summary->line;
-    // The route crosses a run machine and a keyboard key.
+    // The route crosses a run machine, a keyboard key and the soft patches.
     EXPECT_GT(summary->count("run-machine payments"), 0) << summary->line;
     EXPECT_GT(summary->count("key presses"), 0) << summary->line;
+    EXPECT_GT(summary->count("dents"), 0) << summary->line;
 
     // The levels were entered one after the other, starting from the first.
     const std::vector<int> levels = startedLevels(run.err);

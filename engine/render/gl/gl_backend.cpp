@@ -176,10 +176,11 @@ struct GlBackend::State {
     };
     struct MeshBuffers {
         std::weak_ptr<const Mesh> owner;  // a freed mesh never matches a new one at its address
-        std::uint64_t version = 0;
+        std::uint64_t version = 0, indexVersion = 0;
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei indexCount = 0;
         std::size_t vertexCapacity = 0, indexCapacity = 0;
+        GLenum usage = GL_STATIC_DRAW;  // of the buffers' storage
     };
     struct TextureObject {
         std::weak_ptr<const Texture> owner;
@@ -196,6 +197,8 @@ struct GlBackend::State {
     GLuint spriteVao = 0, spriteVbo = 0, spriteIbo = 0;
     std::size_t spriteVertexCapacity = 0, spriteQuadCapacity = 0;
     std::vector<SpriteVertex> spriteVertices;
+    std::vector<float> interleaved;  // a mesh's upload, kept so re-uploads allocate nothing
+    UploadStats uploads;
     int width = 0, height = 0;
     bool drawn = false;
 
@@ -300,30 +303,50 @@ GlBackend::State::MeshBuffers* GlBackend::State::buffers(const MeshRef& mesh) {
         withNormals.recalculateNormals();
         source = &withNormals;
     }
-    std::vector<float> data;
-    data.reserve(source->vertices.size() * 8);
-    for (std::size_t i = 0; i < source->vertices.size(); ++i) {
+    std::vector<float>& data = interleaved;
+    data.resize(source->vertices.size() * 8);
+    float* out = data.data();
+    for (std::size_t i = 0; i < source->vertices.size(); ++i, out += 8) {
         const Vec3& p = source->vertices[i];
         const Vec3& n = source->normals[i];
         const Vec2 uv = i < source->uvs.size() ? source->uvs[i] : Vec2{0};
-        data.insert(data.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+        out[0] = p.x, out[1] = p.y, out[2] = p.z;
+        out[3] = n.x, out[4] = n.y, out[5] = n.z;
+        out[6] = uv.x, out[7] = uv.y;
     }
+    // A mesh that is rewritten often keeps dynamic storage and is updated in place; its storage
+    // is made anew only when its size or its kind changes.
     const GLenum usage = mesh->dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
+    const bool sameStorage = b.usage == usage;
+    b.usage = usage;
     glBindVertexArray(b.vao);
     glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
     const auto vertexBytes = static_cast<GLsizeiptr>(data.size() * sizeof(float));
-    if (b.vertexCapacity == source->vertices.size() && b.vertexCapacity > 0)
+    if (sameStorage && b.vertexCapacity == source->vertices.size() && b.vertexCapacity > 0) {
         glBufferSubData(GL_ARRAY_BUFFER, 0, vertexBytes, data.data());
-    else
+        ++uploads.updates;
+    } else {
         glBufferData(GL_ARRAY_BUFFER, vertexBytes, data.data(), usage);
+        ++uploads.allocations;
+    }
     b.vertexCapacity = source->vertices.size();
-    const auto indexBytes = static_cast<GLsizeiptr>(source->indices.size() * sizeof(std::uint32_t));
-    if (b.indexCapacity == source->indices.size() && b.indexCapacity > 0)
-        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, source->indices.data());
-    else
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, source->indices.data(), usage);
-    b.indexCapacity = source->indices.size();
-    b.indexCount = static_cast<GLsizei>(source->indices.size());
+    // Triangles go up only when they changed (a deforming patch keeps its own).
+    const bool indicesCurrent = b.indexVersion == mesh->indexVersion() &&
+                                b.indexCount == static_cast<GLsizei>(source->indices.size());
+    if (!indicesCurrent || !sameStorage) {
+        const auto indexBytes =
+            static_cast<GLsizeiptr>(source->indices.size() * sizeof(std::uint32_t));
+        if (sameStorage && b.indexCapacity == source->indices.size() && b.indexCapacity > 0) {
+            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, source->indices.data());
+            ++uploads.updates;
+        } else {
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, source->indices.data(), usage);
+            ++uploads.allocations;
+        }
+        b.indexCapacity = source->indices.size();
+        b.indexCount = static_cast<GLsizei>(source->indices.size());
+        b.indexVersion = mesh->indexVersion();
+    }
     b.version = mesh->version();
     return &b;
 }
@@ -521,6 +544,10 @@ std::unique_ptr<GlBackend> GlBackend::create() {
 
 GlBackend::GlBackend(std::unique_ptr<State> state) : state_(std::move(state)) {}
 GlBackend::~GlBackend() = default;
+
+GlBackend::UploadStats GlBackend::uploadStats() const {
+    return state_->uploads;
+}
 
 void GlBackend::draw(const Frame& frame) {
     State& s = *state_;

@@ -18,6 +18,14 @@ public:
     void draw(const Frame& frame) override;
     std::optional<Image> readPixels() override;
 
+    // Mesh buffer uploads so far: new storage made (a mesh's first upload, or a new size or
+    // kind) and storage rewritten in place (a dirty mesh of the same size).
+    struct UploadStats {
+        int allocations = 0;
+        int updates = 0;
+    };
+    UploadStats uploadStats() const;
+
     struct State;
 
 private:

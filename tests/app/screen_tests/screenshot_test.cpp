@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "app/display.h"
@@ -19,6 +20,7 @@
 #include "engine/render/text_mesh.h"
 #include "engine/ui/rect_transform.h"
 #include "game/controls/ui_input_registry.h"
+#include "game/props/ground_deformer.h"
 #include "tests/support/gl_presence.h"
 
 namespace {
@@ -178,6 +180,67 @@ TEST_F(GameScreenshot, AutoplayFrameShowsTheHudControlsAndFloatingTexts) {
     // Hiding the texts changes nothing in the HUD's regions.
     EXPECT_LT(meanDifference(full, withoutTexts, regionOf("LevelPanel")), 0.01f);
     EXPECT_LT(meanDifference(full, withoutTexts, regionOf("Joystick")), 0.01f);
+}
+
+}  // namespace
+
+namespace {
+
+// The first soft patch of the route, with the character standing in it after 40 frames: the
+// dent shows against the same frame with the patch flat, and its recomputed normals shade it
+// against the same dent lit as if it were flat.
+TEST_F(GameScreenshot, TheCharacterDentsTheSoftPatchItStandsOnVisiblyAndLit) {
+    for (int i = 0; i < 40; ++i) world->step(1.0f / 60.0f);
+    engine::GameObject* object = world->find("SoftStart");
+    ASSERT_TRUE(object);
+    auto* patch = object->getComponent<game::GroundDeformer>();
+    ASSERT_TRUE(patch);
+    engine::render::Mesh& mesh = *patch->DeformedMesh();
+    float deepest = 0;
+    for (std::size_t i = 0; i < mesh.vertices.size(); ++i)
+        deepest = std::max(deepest, patch->OriginalVertices()[i].y - mesh.vertices[i].y);
+    ASSERT_GT(deepest, 0.5f * patch->depth) << "no dent under the character";
+    const Image dented = capture("soft_ground_dent");
+
+    // The patch on screen: its top's corners.
+    const engine::render::Camera* camera = engine::render::Camera::main(*world);
+    ASSERT_TRUE(camera);
+    Vec2 lo{1e9f}, hi{-1e9f};
+    for (Vec3 corner :
+         {mesh.boundsMin(), mesh.boundsMax(), Vec3{mesh.boundsMin().x, 0, mesh.boundsMax().z},
+          Vec3{mesh.boundsMax().x, 0, mesh.boundsMin().z}}) {
+        corner.y = 0;
+        const Vec2 p = camera->worldToScreenPoint(object->transform().transformPoint(corner));
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    const Region onScreen = Region::of(lo, hi);
+    ASSERT_GT(onScreen.area(), 10000) << "the patch is not in view";
+
+    const auto dentedVertices = mesh.vertices;
+    const auto litNormals = mesh.normals;
+    std::fill(mesh.normals.begin(), mesh.normals.end(), Vec3{0, 1, 0});
+    mesh.markVerticesDirty();
+    const Image unlitDent = capture("soft_ground_dent_flat_normals");
+    mesh.vertices = patch->OriginalVertices();
+    mesh.markVerticesDirty();
+    const Image flat = capture("soft_ground_flat");
+    mesh.vertices = dentedVertices;
+    mesh.normals = litNormals;
+    mesh.markVerticesDirty();
+
+    auto changedPixels = [&](const Image& a, const Image& b) {
+        int count = 0;
+        onScreen.forEach(
+            [&](int x, int y) { count += difference(at(a, x, y), at(b, x, y)) > 0.04f; });
+        return count;
+    };
+    const int shape = changedPixels(dented, flat), light = changedPixels(dented, unlitDent);
+    std::cout << "[ figures  ] dent " << deepest << " m deep; pixels of the patch changed by the "
+              << "dent " << shape << ", by its shading " << light << " of " << onScreen.area()
+              << "\n";
+    EXPECT_GT(shape, 3000);
+    EXPECT_GT(light, 1500);
 }
 
 }  // namespace

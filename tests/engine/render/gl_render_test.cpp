@@ -165,6 +165,61 @@ TEST_F(GlRender, AMeshMarkedDirtyIsUploadedAgain) {
     EXPECT_TRUE(near(at(image, camera->worldToScreenPoint({1.5f, 0, 5})), kBackground));
 }
 
+TEST_F(GlRender, ADynamicMeshIsRewrittenInPlaceWithoutSendingItsTrianglesAgain) {
+    auto* gl = dynamic_cast<gl::GlBackend*>(&renderer->backend());
+    ASSERT_TRUE(gl);
+    MeshRenderer& r = add("patch", Mesh::quad(1, 1), {0, 0, 5}, {1, 1, 0, 1});
+    Mesh& mesh = r.ownMesh();
+    mesh.dynamic = true;
+    capture();
+    const auto first = gl->uploadStats();
+
+    // Vertices only: the vertex buffer is rewritten, nothing new is made, the indices stay.
+    for (Vec3& v : mesh.vertices) v.x += 1.5f;
+    mesh.markVerticesDirty();
+    Image image = capture();
+    EXPECT_TRUE(near(at(image, camera->worldToScreenPoint({1.5f, 0, 5})), {1, 1, 0, 1}));
+    EXPECT_EQ(gl->uploadStats().allocations, first.allocations);
+    EXPECT_EQ(gl->uploadStats().updates, first.updates + 1);
+
+    // A frame without changes uploads nothing.
+    capture();
+    EXPECT_EQ(gl->uploadStats().updates, first.updates + 1);
+
+    // Changed triangles (same count) go up too, still in place.
+    std::swap(mesh.indices[1], mesh.indices[2]);  // turns the quad's first half away
+    std::swap(mesh.indices[4], mesh.indices[5]);
+    mesh.markDirty();
+    image = capture();
+    EXPECT_TRUE(near(at(image, camera->worldToScreenPoint({1.5f, 0, 5})), kBackground));
+    EXPECT_EQ(gl->uploadStats().allocations, first.allocations);
+    EXPECT_EQ(gl->uploadStats().updates, first.updates + 3);
+
+    // More vertices need new storage, once.
+    mesh.vertices.push_back({0, 0, 0});
+    mesh.normals.push_back({0, 0, -1});
+    mesh.uvs.push_back({0, 0});
+    mesh.markVerticesDirty();
+    capture();
+    EXPECT_EQ(gl->uploadStats().allocations, first.allocations + 1);
+}
+
+TEST_F(GlRender, AMeshThatTurnsDynamicGetsDynamicStorageOnce) {
+    auto* gl = dynamic_cast<gl::GlBackend*>(&renderer->backend());
+    ASSERT_TRUE(gl);
+    MeshRenderer& r = add("patch", Mesh::quad(1, 1), {0, 0, 5}, {1, 1, 0, 1});
+    capture();  // static storage
+    const auto first = gl->uploadStats();
+    Mesh& mesh = r.ownMesh();
+    mesh.dynamic = true;
+    mesh.markVerticesDirty();
+    capture();
+    EXPECT_EQ(gl->uploadStats().allocations, first.allocations + 2);  // vertices and indices
+    mesh.markVerticesDirty();
+    capture();
+    EXPECT_EQ(gl->uploadStats().allocations, first.allocations + 2);
+}
+
 TEST_F(GlRender, TextureOffsetFogAndBlobShadow) {
     // A two-colour texture split at u = 0.5; an offset of 0.5 swaps the halves.
     std::vector<std::uint8_t> pixels = {255, 0, 0, 255, 0, 0, 255, 255};

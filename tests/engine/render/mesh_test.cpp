@@ -95,6 +95,24 @@ TEST(Mesh, RecalculateNormalsWeighsFacesByAreaAndSurvivesBadInput) {
     EXPECT_FALSE(mesh.valid());
 }
 
+TEST(Mesh, RecalculatingOverOldNormalsKeepsTheTrianglesVersion) {
+    // A deforming patch recomputes into the normals it already has: stale values must not leak
+    // into the sums, and only the vertex data counts as changed.
+    MeshRef mesh = Mesh::grid(4, 4, 2, 2);
+    mesh->vertices[12].y = -0.5f;
+    MeshRef fresh = mesh->clone();
+    fresh->normals.clear();
+    fresh->recalculateNormals();
+    for (Vec3& n : mesh->normals) n = {3, -7, 2};
+    const auto version = mesh->version(), triangles = mesh->indexVersion();
+    mesh->recalculateNormals();
+    EXPECT_EQ(mesh->normals, fresh->normals);
+    EXPECT_GT(mesh->version(), version);
+    EXPECT_EQ(mesh->indexVersion(), triangles);
+    mesh->markDirty();
+    EXPECT_GT(mesh->indexVersion(), triangles);
+}
+
 TEST(Mesh, ValidityAndBounds) {
     Mesh mesh = *Mesh::box({2, 4, 6});
     EXPECT_TRUE(mesh.valid());
