@@ -3,7 +3,9 @@
 #include "app/autoplay.h"
 #include "content/layers.h"
 #include "engine/audio/audio_system.h"
+#include "engine/core/game_object.h"
 #include "engine/input/input_system.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/layers.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/sdl/sdl_audio.h"
@@ -17,19 +19,29 @@ namespace {
 
 namespace physics = engine::physics;
 
-// Blob shadows land on the course's ground and static pieces below an object; props are left out,
-// since the probe starts inside the caster, which is itself a prop.
+// Blob shadows land on the course's ground, its static pieces and its props (a character on a
+// crate shadows the crate), never on the caster itself: a crate's probe starts just inside it.
 engine::render::GroundProbe groundProbe(const physics::PhysicsWorld& physicsWorld) {
     const physics::LayerMask ground = physics::layerBit(physics::Layers::Default) |
-                                      physics::layerBit(content::GameLayers::Ground);
-    return [&physicsWorld, ground](engine::Vec3 from, engine::Vec3& point, engine::Vec3& normal) {
-        physics::RaycastHit hit;
-        if (!physicsWorld.raycast(from, {0, -1, 0}, 50.0f, ground, &hit,
-                                  physics::QueryTriggerInteraction::Ignore))
-            return false;
-        point = hit.point;
-        normal = hit.normal;
-        return true;
+                                      physics::layerBit(content::GameLayers::Ground) |
+                                      physics::layerBit(content::GameLayers::Props);
+    return [&physicsWorld, ground](const engine::GameObject& caster, engine::Vec3 from,
+                                   engine::Vec3& point, engine::Vec3& normal) {
+        constexpr float kReach = 50.0f;
+        constexpr int kMaxSkips = 4;  // pieces of the caster passed on the way down
+        for (int attempt = 0; attempt <= kMaxSkips; ++attempt) {
+            physics::RaycastHit hit;
+            if (!physicsWorld.raycast(from, {0, -1, 0}, kReach, ground, &hit,
+                                      physics::QueryTriggerInteraction::Ignore))
+                return false;
+            if (!hit.collider || !hit.collider->transform().isChildOf(caster.transform())) {
+                point = hit.point;
+                normal = hit.normal;
+                return true;
+            }
+            from = hit.point - engine::Vec3{0, 0.01f, 0};
+        }
+        return false;
     };
 }
 

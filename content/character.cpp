@@ -7,6 +7,7 @@
 #include "engine/audio/clips.h"
 #include "engine/input/player_input.h"
 #include "engine/physics/character_controller.h"
+#include "engine/render/blob_shadow.h"
 #include "game/knockout/player_hurdle_explosion_ragdoll.h"
 #include "game/player/basic_rigid_body_push.h"
 #include "game/player/pacekit_inputs.h"
@@ -58,6 +59,8 @@ engine::GameObject& buildCharacter(engine::World& world, const CharacterSettings
         animator.rig = engine::anim::buildCapsuleRig(root, {.layer = GameLayers::Ragdoll});
     }
     root.addComponent<game::PlayerHurdleExplosionRagdoll>();
+    // One round shadow for the whole body, so a jump reads in depth on a small screen.
+    root.addComponent<engine::render::BlobShadow>();
     return root;
 }
 

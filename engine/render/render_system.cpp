@@ -6,6 +6,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/render/blob_shadow.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/text_mesh.h"
@@ -26,12 +27,14 @@ void worldBounds(const Mat4& model, Vec3 localMin, Vec3 localMax, Vec3& outMin, 
     }
 }
 
-bool groundPlaneBelow(Vec3 from, Vec3& point, Vec3& normal) {
+bool groundPlaneBelow(const GameObject&, Vec3 from, Vec3& point, Vec3& normal) {
     if (from.y < 0) return false;
     point = {from.x, 0, from.z};
     normal = {0, 1, 0};
     return true;
 }
+
+constexpr float kMeshShadowStrength = 0.55f;
 
 const MaterialRef& fallbackMaterial() {
     static const MaterialRef material = Material::make({0.8f, 0.8f, 0.8f, 1});
@@ -39,6 +42,15 @@ const MaterialRef& fallbackMaterial() {
 }
 
 }  // namespace
+
+std::optional<ShadowDraw> blobShadow(Vec3 point, Vec3 normal, float radius, float strength,
+                                     float height, float fadeHeight) {
+    if (radius <= 0 || strength <= 0) return std::nullopt;
+    const float rise =
+        fadeHeight > 0 ? std::clamp(std::max(height, 0.0f) / fadeHeight, 0.0f, 1.0f) : 1.0f;
+    if (rise >= 1) return std::nullopt;
+    return ShadowDraw{point, normal, radius * (1 - 0.5f * rise), strength * (1 - rise)};
+}
 
 RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend)
     : backend_(backend ? std::move(backend) : std::make_unique<NullBackend>()) {}
@@ -90,17 +102,25 @@ Frame RenderSystem::collect(World& world) {
         if (renderer->castShadow && !mesh.vertices.empty()) {
             const Vec3 centre = (lo + hi) * 0.5f;
             Vec3 point, normal;
-            if (probe(Vec3{centre.x, lo.y + 0.05f, centre.z}, point, normal)) {
+            if (probe(renderer->gameObject(), Vec3{centre.x, lo.y + 0.05f, centre.z}, point,
+                      normal)) {
                 const float radius = std::max(hi.x - lo.x, hi.z - lo.z) * 0.6f;
-                const float height = std::max(lo.y - point.y, 0.0f);
-                const float fade = 1.0f - std::clamp(height / (radius * 4 + 1), 0.0f, 1.0f);
-                if (fade > 0 && radius > 0)
-                    frame.shadows.push_back(
-                        {point, normal, radius * (1 + height * 0.1f), 0.55f * fade});
+                if (auto shadow = blobShadow(point, normal, radius, kMeshShadowStrength,
+                                             lo.y - point.y, radius * 4 + 1))
+                    frame.shadows.push_back(*shadow);
             }
         }
         (draw.material->transparent() ? frame.transparent : frame.opaque)
             .push_back(std::move(draw));
+    }
+
+    for (BlobShadow* caster : world.enabledComponents<BlobShadow>()) {
+        const Vec3 feet = caster->transform().position();
+        Vec3 point, normal;
+        if (!probe(caster->gameObject(), feet + Vec3{0, 0.05f, 0}, point, normal)) continue;
+        if (auto shadow = blobShadow(point, normal, caster->radius, caster->strength,
+                                     feet.y - point.y, caster->fadeHeight))
+            frame.shadows.push_back(*shadow);
     }
 
     for (TextMesh* text : world.enabledComponents<TextMesh>()) {

@@ -114,7 +114,7 @@ TEST_F(RenderScene, TextIsSizedByItsLineHeightAndBillboardsFaceTheCamera) {
 
 TEST_F(RenderScene, GroundProbeAndCollectorsAreUsed) {
     box("shadowed", {0, 3, 5}).castShadow = true;
-    renderer.setGroundProbe([](Vec3 from, Vec3& point, Vec3& normal) {
+    renderer.setGroundProbe([](const engine::GameObject&, Vec3 from, Vec3& point, Vec3& normal) {
         point = {from.x, 1, from.z};
         normal = {0, 1, 0};
         return true;
