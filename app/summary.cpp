@@ -10,6 +10,7 @@
 #include "game/props/ground_deformer.h"
 #include "game/props/keyboard_trigger.h"
 #include "game/props/player_run_machine.h"
+#include "game/props/waypoint_follower.h"
 
 namespace app {
 
@@ -39,7 +40,7 @@ std::string summaryLine(const engine::World& world, long framesRun) {
         line, sizeof line,
         "Summary: level %d, points %d, walking speed %.2f m/s, distance walked %.1f m, jumps %d "
         "(%ld frames, %.2f s of game time), knockouts %d, respawns %d, run-machine payments %d, "
-        "key presses %d, dents %d, state %016" PRIx64,
+        "key presses %d, dents %d, wanderer arrivals %d, state %016" PRIx64,
         manager->CurrentLevelNumber(), manager->CurrentPoints(), manager->CurrentMoveSpeed(),
         motor ? motor->DistanceWalked() : 0.0f, motor ? motor->JumpCount() : 0, framesRun,
         world.time().time, knockout ? knockout->KnockoutCount() : 0,
@@ -47,6 +48,7 @@ std::string summaryLine(const engine::World& world, long framesRun) {
         total<game::PlayerRunMachine>(world, &game::PlayerRunMachine::PaymentCount),
         total<game::KeyboardTrigger>(world, &game::KeyboardTrigger::PressCount),
         total<game::GroundDeformer>(world, &game::GroundDeformer::DentCount),
+        total<game::WaypointFollower>(world, &game::WaypointFollower::ArrivalCount),
         worldStateHash(world));
     return line;
 }

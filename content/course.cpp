@@ -62,8 +62,8 @@ CourseBlock readBlock(const JsonObject& entry) {
     return block;
 }
 
-constexpr std::array<std::string_view, 5> kPropTypes{"runMachine", "slidingHurdle", "keyboardKey",
-                                                     "arrowStrip", "softGround"};
+constexpr std::array<std::string_view, 6> kPropTypes{"runMachine", "slidingHurdle", "keyboardKey",
+                                                     "arrowStrip", "softGround",    "wanderers"};
 
 // Reads one entry of "props" into its type's list. A sliding hurdle is also kept with its entry,
 // so its target can be checked once every entry's name is known.
@@ -85,6 +85,8 @@ void readProp(const JsonObject& entry, CourseLayout& layout,
         layout.arrowStrips.push_back(readArrowStrip(entry));
     } else if (type == "softGround") {
         layout.softGrounds.push_back(readSoftGround(entry));
+    } else if (type == "wanderers") {
+        layout.wanderers.push_back(readWanderers(entry));
     }
 }
 
@@ -97,6 +99,7 @@ std::vector<std::string> entryNames(const CourseLayout& layout) {
     for (const KeyboardKeyProp& prop : layout.keyboardKeys) names.push_back(prop.name);
     for (const ArrowStripProp& prop : layout.arrowStrips) names.push_back(prop.name);
     for (const SoftGroundProp& prop : layout.softGrounds) names.push_back(prop.name);
+    for (const WanderersProp& prop : layout.wanderers) names.push_back(prop.name);
     return names;
 }
 

@@ -11,6 +11,7 @@
 #include "content/props/run_machine.h"
 #include "content/props/sliding_hurdle.h"
 #include "content/props/soft_ground.h"
+#include "content/props/wanderers.h"
 #include "engine/math/math.h"
 
 namespace content {
@@ -45,6 +46,7 @@ struct CourseLayout {
     std::vector<KeyboardKeyProp> keyboardKeys;
     std::vector<ArrowStripProp> arrowStrips;
     std::vector<SoftGroundProp> softGrounds;
+    std::vector<WanderersProp> wanderers;
     // Horizontal points (x, z) the autoplay driver walks through, in a loop.
     std::vector<engine::Vec2> autoplayRoute;
     // Where the autoplay driver presses jump: route point indices reached just before an obstacle.

@@ -104,6 +104,8 @@ engine::GameObject& buildCourse(engine::World& world, const CourseLayout& layout
         keep(prop.name, buildArrowStrip(world, root, prop));
     for (const SoftGroundProp& prop : layout.softGrounds)
         keep(prop.name, buildSoftGround(world, root, prop));
+    for (const WanderersProp& prop : layout.wanderers)
+        keep(prop.name, buildWanderers(world, root, prop));
     std::vector<std::pair<const SlidingHurdleProp*, engine::GameObject*>> hurdles;
     for (const SlidingHurdleProp& prop : layout.slidingHurdles) {
         auto& hurdle = buildSlidingHurdle(world, root, prop);

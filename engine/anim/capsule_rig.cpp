@@ -125,29 +125,34 @@ Rig buildCapsuleRig(GameObject& root, const CapsuleRigSettings& settings) {
         bone.transform().setLocalPosition(l.localPosition * k);
         objects[i] = &bone;
 
-        bodies[i] = &bone.addConfiguredComponent<physics::Rigidbody>([&](physics::Rigidbody& b) {
-            b.mass = settings.totalMass * shape.mass;
-            b.setKinematic(true);  // the animator's until it lets go
-            // Limbs are thin and land fast: swept, so they rest on the ground instead of in it.
-            b.collisionDetectionMode = physics::CollisionDetectionMode::Continuous;
-            b.drag = settings.drag;
-            b.angularDrag = settings.angularDrag;
-        });
-        bone.addConfiguredComponent<physics::CapsuleCollider>([&](physics::CapsuleCollider& c) {
-            c.radius = shape.radius;
-            c.height = shape.height;
-            c.direction = shape.direction;
-            c.center = shape.center;
-        });
-        if (l.parent >= 0) {
-            bone.addConfiguredComponent<physics::CharacterJoint>([&](physics::CharacterJoint& j) {
-                j.connectedBody = bodies[l.parent];
-                j.axis = l.twistAxis;
-                // Any axis perpendicular to the twist axis will do for the swing cone.
-                j.swingAxis = l.twistAxis.x != 0 ? Vec3{0, 1, 0} : Vec3{1, 0, 0};
-                j.swingLimit = l.swingLimit;
-                j.twistLimit = l.twistLimit;
+        if (settings.addBodies) {
+            bodies[i] =
+                &bone.addConfiguredComponent<physics::Rigidbody>([&](physics::Rigidbody& b) {
+                    b.mass = settings.totalMass * shape.mass;
+                    b.setKinematic(true);  // the animator's until it lets go
+                    // Limbs are thin and land fast: swept, so they rest on the ground instead of in
+                    // it.
+                    b.collisionDetectionMode = physics::CollisionDetectionMode::Continuous;
+                    b.drag = settings.drag;
+                    b.angularDrag = settings.angularDrag;
+                });
+            bone.addConfiguredComponent<physics::CapsuleCollider>([&](physics::CapsuleCollider& c) {
+                c.radius = shape.radius;
+                c.height = shape.height;
+                c.direction = shape.direction;
+                c.center = shape.center;
             });
+            if (l.parent >= 0) {
+                bone.addConfiguredComponent<physics::CharacterJoint>(
+                    [&](physics::CharacterJoint& j) {
+                        j.connectedBody = bodies[l.parent];
+                        j.axis = l.twistAxis;
+                        // Any axis perpendicular to the twist axis will do for the swing cone.
+                        j.swingAxis = l.twistAxis.x != 0 ? Vec3{0, 1, 0} : Vec3{1, 0, 0};
+                        j.swingLimit = l.swingLimit;
+                        j.twistLimit = l.twistLimit;
+                    });
+            }
         }
         if (settings.addMeshes) {
             bone.addConfiguredComponent<render::MeshRenderer>([&](render::MeshRenderer& r) {

@@ -1,7 +1,8 @@
 #pragma once
 // Builds the character's capsule rig under a root object: the eleven bones of rig.h in human
 // proportions, each with a kinematic Rigidbody, a CapsuleCollider on the settings' layer and a
-// CharacterJoint to its parent bone (the pelvis has none), and a capsule mesh to show it. Heights
+// CharacterJoint to its parent bone (the pelvis has none) unless addBodies is off, and a capsule
+// mesh to show it. Heights
 // are for a character whose root sits at its feet, facing +z.
 
 #include "engine/anim/rig.h"
@@ -26,7 +27,10 @@ struct CapsuleRigSettings {
     float drag = 0.05f;
     float angularDrag = 2.0f;
     int layer = physics::Layers::Default;  // the game gives its ragdoll layer
-    bool addMeshes = true;                 // a MeshRenderer with a capsule mesh per bone
+    // Off: bones without rigid bodies, colliders or joints, for a body that is only seen and
+    // animated (it can never fall as a ragdoll).
+    bool addBodies = true;
+    bool addMeshes = true;  // a MeshRenderer with a capsule mesh per bone
     Color color{0.95f, 0.55f, 0.2f, 1};
 };
 

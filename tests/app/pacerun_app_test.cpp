@@ -63,6 +63,7 @@ TEST(PacerunApp, AMinuteOfAutoplayMeetsHurdlesAndStillClimbsLevels) {
     EXPECT_GT(summary->count("run-machine payments"), 0) << summary->line;
     EXPECT_GT(summary->count("key presses"), 0) << summary->line;
     EXPECT_GT(summary->count("dents"), 0) << summary->line;
+    EXPECT_GT(summary->count("wanderer arrivals"), 0) << summary->line;
 
     // The levels were entered one after the other, starting from the first.
     const std::vector<int> levels = startedLevels(run.err);
@@ -79,20 +80,34 @@ TEST(PacerunApp, HelpListsEveryFlag) {
     ASSERT_EQ(run.exitCode, 0) << describe(run);
     for (const char* flag :
          {"--headless", "--autoplay", "--frames", "--seconds", "--dt", "--data-dir",
-          "--content-dir", "--seed", "--set-level", "--quiet", "--now", "--input-script",
-          "--help"})
+          "--content-dir", "--seed", "--set-level", "--quiet", "--now", "--input-script", "--help"})
         EXPECT_NE(run.out.find(flag), std::string::npos) << flag << " missing from\n" << run.out;
     EXPECT_NE(run.out.find("Exit status: 0"), std::string::npos) << run.out;
 }
 
 TEST(PacerunApp, BadCommandLinesStopBeforeTouchingTheDataFolder) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--frames", "-3"},   {"--frames", "0"},  {"--frames", "many"}, {"--seconds", "-1"},
-        {"--dt", "0"},        {"--dt", "5"},      {"--set-level", "0"}, {"--set-level", "x"},
-        {"--seed", "abc"},    {"--no-such-flag"}, {"--frames"},         {"--seconds", "nan"},
-        {"--seconds", "inf"}, {"--dt", "nan"},    {"--seed", "-1"},
-        {"--now", "tomorrow"}, {"--now", "2026-02-30T09:30:00Z"}, {"--now", "2026-05-01T09:30:00"},
-        {"--now"},            {"--input-script", ""}, {"--input-script"},
+        {"--frames", "-3"},
+        {"--frames", "0"},
+        {"--frames", "many"},
+        {"--seconds", "-1"},
+        {"--dt", "0"},
+        {"--dt", "5"},
+        {"--set-level", "0"},
+        {"--set-level", "x"},
+        {"--seed", "abc"},
+        {"--no-such-flag"},
+        {"--frames"},
+        {"--seconds", "nan"},
+        {"--seconds", "inf"},
+        {"--dt", "nan"},
+        {"--seed", "-1"},
+        {"--now", "tomorrow"},
+        {"--now", "2026-02-30T09:30:00Z"},
+        {"--now", "2026-05-01T09:30:00"},
+        {"--now"},
+        {"--input-script", ""},
+        {"--input-script"},
     };
     for (const auto& bad : cases) {
         TempDir scratch;

@@ -217,6 +217,42 @@ TEST(CourseLoaderTest, RejectsBadPropsNamingFileEntryAndField) {
         {"negative hurdle delay",
          head + R"({"type": "slidingHurdle", "name": "H", "target": "A", "delay": -1}]})",
          {"props[1] (H)", "field \"delay\"", "0 or above"}},
+        {"unknown wanderer field",
+         head + R"({"type": "wanderers", "name": "Plaza", "waypoints": [[0, 0, 0]], "pace": 2}]})",
+         {"props[1] (Plaza)", "unknown field \"pace\""}},
+        {"no waypoints field",
+         head + R"({"type": "wanderers", "name": "Plaza"}]})",
+         {"props[1] (Plaza)", "missing field \"waypoints\""}},
+        {"no waypoints",
+         head + R"({"type": "wanderers", "name": "Plaza", "waypoints": []}]})",
+         {"props[1] (Plaza)", "field \"waypoints\"", "at least one"}},
+        {"waypoint of two numbers",
+         head + R"({"type": "wanderers", "name": "Plaza", "waypoints": [[0, 0, 0], [1, 2]]}]})",
+         {"props[1] (Plaza)", "waypoints[1]", "expected an array of 3 numbers"}},
+        {"start beyond the waypoints",
+         head + R"({"type": "wanderers", "name": "Plaza", "waypoints": [[0, 0, 0], [1, 0, 1]],
+                    "characters": 2, "startAt": [1, 2]}]})",
+         {"props[1] (Plaza)", "startAt[1]", "2 is not a waypoint index", "2 waypoints"}},
+        {"start negative",
+         head + R"({"type": "wanderers", "name": "Plaza", "waypoints": [[0, 0, 0]],
+                    "startAt": [-1]}]})",
+         {"props[1] (Plaza)", "startAt[0]", "-1 is not a waypoint index"}},
+        {"a start per character",
+         head + R"({"type": "wanderers", "name": "Plaza", "waypoints": [[0, 0, 0]],
+                    "characters": 3, "startAt": [0, 0]}]})",
+         {"props[1] (Plaza)", "field \"startAt\"", "2 entries for 3 characters"}},
+        {"characters of the wrong type",
+         head + R"({"type": "wanderers", "name": "Plaza", "waypoints": [[0, 0, 0]],
+                    "characters": "many"}]})",
+         {"props[1] (Plaza)", "field \"characters\"", "expected"}},
+        {"negative characters",
+         head + R"({"type": "wanderers", "name": "Plaza", "waypoints": [[0, 0, 0]],
+                    "characters": -2}]})",
+         {"props[1] (Plaza)", "field \"characters\"", "0 or above"}},
+        {"negative speed",
+         head + R"({"type": "wanderers", "name": "Plaza", "waypoints": [[0, 0, 0]],
+                    "speedVariance": -1}]})",
+         {"props[1] (Plaza)", "field \"speedVariance\"", "0 or above"}},
     };
     for (const auto& c : cases) {
         engine::LogCapture log;
@@ -317,6 +353,34 @@ TEST(CourseLoaderTest, RejectsBadCoursesNamingFileEntryAndField) {
             << c.name << "\n"
             << dump(log);
     }
+}
+
+TEST(CourseLoaderTest, ReadsWanderersProps) {
+    engine::LogCapture log;
+    const auto layout = parseCourse(R"({"blocks": [], "props": [
+        {"type": "wanderers", "name": "Plaza", "waypoints": [[0, 0, 0], [4, 0, 1], [2, 1, 5]],
+         "characters": 2, "startAt": [2, 0], "moveSpeed": 1.5, "defaultMoveSpeed": 3,
+         "speedVariance": 0.25, "color": [1, 0, 0]},
+        {"type": "wanderers", "waypoints": [[1, 0, 1]]}]})",
+                                    kSource);
+    ASSERT_TRUE(layout.has_value()) << dump(log);
+    ASSERT_EQ(layout->wanderers.size(), 2u);
+    const WanderersProp& plaza = layout->wanderers[0];
+    EXPECT_EQ(plaza.name, "Plaza");
+    ASSERT_EQ(plaza.waypoints.size(), 3u);
+    EXPECT_EQ(plaza.waypoints[2], engine::Vec3(2, 1, 5));
+    EXPECT_EQ(plaza.characters, 2);
+    EXPECT_EQ(plaza.startAt, (std::vector<int>{2, 0}));
+    EXPECT_EQ(plaza.moveSpeed, 1.5f);
+    EXPECT_EQ(plaza.defaultMoveSpeed, 3);
+    EXPECT_EQ(plaza.speedVariance, 0.25f);
+    EXPECT_EQ(plaza.color, engine::Color(1, 0, 0, 1));
+    const WanderersProp& defaults = layout->wanderers[1];
+    EXPECT_EQ(defaults.characters, 1);
+    EXPECT_TRUE(defaults.startAt.empty());
+    EXPECT_EQ(defaults.moveSpeed, 0) << "the manager's drawn speed";
+    EXPECT_EQ(defaults.defaultMoveSpeed, 2);
+    EXPECT_EQ(defaults.speedVariance, 0.5f);
 }
 
 TEST(CourseLoaderTest, ReportsEveryProblemAndMissingFiles) {

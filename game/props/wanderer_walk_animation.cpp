@@ -1,0 +1,36 @@
+#include "game/props/wanderer_walk_animation.h"
+
+#include <algorithm>
+
+#include "engine/anim/animator.h"
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+
+namespace game {
+
+namespace {
+const int kSpeed = engine::anim::Animator::stringToHash("Speed");
+const int kMotionSpeed = engine::anim::Animator::stringToHash("MotionSpeed");
+}  // namespace
+
+void WandererWalkAnimation::Start() {
+    _lastPosition = transform().position();
+}
+
+void WandererWalkAnimation::LateUpdate() {
+    const engine::Vec3 position = transform().position();
+    engine::Vec3 moved = position - _lastPosition;
+    moved.y = 0;
+    _lastPosition = position;
+    const float deltaTime = world().time().deltaTime;
+    if (deltaTime <= 0) return;  // a paused frame keeps the last pose
+    _speed = glm::length(moved) / deltaTime;
+    auto* animator = getComponent<engine::anim::Animator>();
+    if (!animator) return;
+    animator->setFloat(kSpeed, _speed);
+    // The walk clip's stride is made for walkSpeedThreshold; slower walkers step more slowly.
+    const float walk = std::max(animator->walkSpeedThreshold, 0.01f);
+    animator->setFloat(kMotionSpeed, _speed > 0 ? std::min(_speed / walk, 1.0f) : 1.0f);
+}
+
+}  // namespace game

@@ -1,0 +1,48 @@
+#pragma once
+// Walks its character in straight horizontal lines between the waypoints of a WaypointManager,
+// turning smoothly to face the way it walks; on arrival it picks another waypoint, avoiding the
+// one just reached when it can.
+#include "engine/core/component.h"
+#include "engine/core/transform.h"
+
+namespace game {
+
+class WaypointManager;
+
+class WaypointFollower : public engine::Component {
+public:
+    // Tooltip: "Optional reference to WaypointManager. If left empty the nearest manager will be
+    // used."
+    engine::Ref<WaypointManager> manager;
+    // Tooltip: "Movement speed in units/sec. If 0 the manager's default will be applied when
+    // registered."
+    float moveSpeed = 2.0f;
+    // Tooltip: "Distance to waypoint at which we consider it reached" (measured horizontally)
+    float arriveDistance = 0.2f;
+    // Tooltip: "Whether the character should rotate to face the target"
+    bool lookAtTarget = true;
+    // Tooltip: "If true, add a small random start delay to stagger characters"
+    bool randomStartDelay = false;
+    float startDelayMin = 0.0f;  // seconds
+    float startDelayMax = 0.5f;
+
+    void PickNextTarget();
+    void EnsureManager();
+
+    // The waypoint being walked to (none while choosing).
+    engine::Transform* Target() const { return _target.get(); }
+    // Waypoints reached after walking to them (standing on a waypoint counts once).
+    int ArrivalCount() const { return _arrivals; }
+
+    void Start() override;
+    void Update() override;
+
+private:
+    engine::Ref<engine::Transform> _target;
+    float _startDelay = 0;
+    // Bookkeeping for ArrivalCount: the character has walked since it last arrived.
+    bool _walkedSinceArrival = false;
+    int _arrivals = 0;
+};
+
+}  // namespace game
