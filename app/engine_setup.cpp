@@ -19,29 +19,21 @@ namespace {
 
 namespace physics = engine::physics;
 
-// Blob shadows land on the course's ground, its static pieces and its props (a character on a
-// crate shadows the crate), never on the caster itself: a crate's probe starts just inside it.
+// Blob shadows land on the course's ground, its static pieces and its props, so a character on a
+// crate shadows the crate. A crate's own probe starts just inside its base, and a ray that starts
+// inside a collider does not hit it, so the crate's shadow falls on what is below it.
 engine::render::GroundProbe groundProbe(const physics::PhysicsWorld& physicsWorld) {
     const physics::LayerMask ground = physics::layerBit(physics::Layers::Default) |
                                       physics::layerBit(content::GameLayers::Ground) |
                                       physics::layerBit(content::GameLayers::Props);
-    return [&physicsWorld, ground](const engine::GameObject& caster, engine::Vec3 from,
-                                   engine::Vec3& point, engine::Vec3& normal) {
-        constexpr float kReach = 50.0f;
-        constexpr int kMaxSkips = 4;  // pieces of the caster passed on the way down
-        for (int attempt = 0; attempt <= kMaxSkips; ++attempt) {
-            physics::RaycastHit hit;
-            if (!physicsWorld.raycast(from, {0, -1, 0}, kReach, ground, &hit,
-                                      physics::QueryTriggerInteraction::Ignore))
-                return false;
-            if (!hit.collider || !hit.collider->transform().isChildOf(caster.transform())) {
-                point = hit.point;
-                normal = hit.normal;
-                return true;
-            }
-            from = hit.point - engine::Vec3{0, 0.01f, 0};
-        }
-        return false;
+    return [&physicsWorld, ground](engine::Vec3 from, engine::Vec3& point, engine::Vec3& normal) {
+        physics::RaycastHit hit;
+        if (!physicsWorld.raycast(from, {0, -1, 0}, 50.0f, ground, &hit,
+                                  physics::QueryTriggerInteraction::Ignore))
+            return false;
+        point = hit.point;
+        normal = hit.normal;
+        return true;
     };
 }
 

@@ -27,7 +27,7 @@ void worldBounds(const Mat4& model, Vec3 localMin, Vec3 localMax, Vec3& outMin, 
     }
 }
 
-bool groundPlaneBelow(const GameObject&, Vec3 from, Vec3& point, Vec3& normal) {
+bool groundPlaneBelow(Vec3 from, Vec3& point, Vec3& normal) {
     if (from.y < 0) return false;
     point = {from.x, 0, from.z};
     normal = {0, 1, 0};
@@ -102,9 +102,9 @@ Frame RenderSystem::collect(World& world) {
         if (renderer->castShadow && !mesh.vertices.empty()) {
             const Vec3 centre = (lo + hi) * 0.5f;
             Vec3 point, normal;
-            if (probe(renderer->gameObject(), Vec3{centre.x, lo.y + 0.05f, centre.z}, point,
-                      normal)) {
-                const float radius = std::max(hi.x - lo.x, hi.z - lo.z) * 0.6f;
+            if (probe(Vec3{centre.x, lo.y + 0.05f, centre.z}, point, normal)) {
+                // Wider than the mesh, so a resting crate shows a soft rim round its base.
+                const float radius = std::max(hi.x - lo.x, hi.z - lo.z) * 0.75f;
                 if (auto shadow = blobShadow(point, normal, radius, kMeshShadowStrength,
                                              lo.y - point.y, radius * 4 + 1))
                     frame.shadows.push_back(*shadow);
@@ -117,7 +117,7 @@ Frame RenderSystem::collect(World& world) {
     for (BlobShadow* caster : world.enabledComponents<BlobShadow>()) {
         const Vec3 feet = caster->transform().position();
         Vec3 point, normal;
-        if (!probe(caster->gameObject(), feet + Vec3{0, 0.05f, 0}, point, normal)) continue;
+        if (!probe(feet + Vec3{0, 0.05f, 0}, point, normal)) continue;
         if (auto shadow = blobShadow(point, normal, caster->radius, caster->strength,
                                      feet.y - point.y, caster->fadeHeight))
             frame.shadows.push_back(*shadow);

@@ -44,10 +44,8 @@ struct RenderSurface {
     std::function<void()> present;  // shows the drawn frame (swaps buffers)
 };
 
-// Finds the ground under a point for blob shadows: true with the point and normal of a hit. The
-// caster is the object whose shadow is sought; a probe leaves its own colliders out.
-using GroundProbe =
-    std::function<bool(const GameObject& caster, Vec3 from, Vec3& point, Vec3& normal)>;
+// Finds the ground under a point for blob shadows: true with the point and normal of a hit.
+using GroundProbe = std::function<bool(Vec3 from, Vec3& point, Vec3& normal)>;
 
 // The blob of a caster whose lowest point is `height` above the ground point: it shrinks to half
 // its radius and fades out as the height reaches fadeHeight. nullopt once it has faded out.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <set>
 #include <string>
 
 #include "app/display.h"
@@ -14,13 +15,17 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/physics/character_controller.h"
+#include "engine/render/blob_shadow.h"
 #include "engine/render/camera.h"
 #include "engine/render/image.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/render_system.h"
 #include "engine/render/text_mesh.h"
 #include "engine/ui/rect_transform.h"
 #include "game/controls/ui_input_registry.h"
 #include "game/props/ground_deformer.h"
+#include "game/props/waypoint_follower.h"
 #include "tests/support/gl_presence.h"
 
 namespace {
@@ -82,7 +87,7 @@ protected:
     void SetUp() override {
         engine::log::setStderrEnabled(false);
         options.headless = true;
-        options.autoplay = true;
+        options.autoplay = autoplay;
         options.width = kWidth;
         options.height = kHeight;
         options.contentDir = PACERUN_CONTENT_DIR;
@@ -120,6 +125,7 @@ protected:
         return Region::of(rect.min(), rect.max());
     }
 
+    bool autoplay = true;
     app::RunOptions options;
     app::Display display;  // declared before the world, destroyed after it
     std::unique_ptr<engine::World> world;
@@ -180,6 +186,114 @@ TEST_F(GameScreenshot, AutoplayFrameShowsTheHudControlsAndFloatingTexts) {
     // Hiding the texts changes nothing in the HUD's regions.
     EXPECT_LT(meanDifference(full, withoutTexts, regionOf("LevelPanel")), 0.01f);
     EXPECT_LT(meanDifference(full, withoutTexts, regionOf("Joystick")), 0.01f);
+}
+
+// Shadows and wanderers, seen from where the test stands the character: every shadow that is in
+// the picture darkens the ground it lies on, and the wanderers' bodies show in their colour.
+class ShadowScreenshot : public GameScreenshot {
+protected:
+    ShadowScreenshot() { autoplay = false; }
+
+    // Stands the character at `at` (facing the start heading, the camera behind it) and lets the
+    // camera settle.
+    void standAt(Vec3 at) {
+        engine::GameObject* player = world->findWithTag("Player");
+        ASSERT_TRUE(player);
+        auto* controller = player->getComponent<engine::physics::CharacterController>();
+        controller->setEnabled(false);
+        player->transform().setPosition(at);
+        controller->setEnabled(true);
+        for (int i = 0; i < 90; ++i) world->step(1.0f / 60.0f);
+    }
+    void setShadows(bool on) {
+        for (auto* caster : world->findObjectsOfType<engine::render::BlobShadow>(true))
+            caster->setEnabled(on);
+        for (auto* r : world->findObjectsOfType<engine::render::MeshRenderer>(true))
+            if (shadowCasters.count(r)) r->castShadow = on;
+    }
+    void SetUp() override {
+        GameScreenshot::SetUp();
+        if (!world) return;
+        for (auto* r : world->findObjectsOfType<engine::render::MeshRenderer>(true))
+            if (r->castShadow) shadowCasters.insert(r);
+    }
+    // The screen box of a shadow's disc; empty when any of it is off the picture or behind.
+    Region discOnScreen(const engine::render::ShadowDraw& s) {
+        const engine::render::Camera* camera = engine::render::Camera::main(*world);
+        Vec2 lo{1e9f}, hi{-1e9f};
+        for (Vec3 edge : {Vec3{1, 0, 0}, Vec3{-1, 0, 0}, Vec3{0, 0, 1}, Vec3{0, 0, -1}}) {
+            const Vec3 world = s.center + edge * s.radius * 0.7f;
+            const Vec3 view = camera->transform().inverseTransformPoint(world);
+            if (view.z <= 0.1f) return {};
+            const Vec2 p = camera->worldToScreenPoint(world);
+            if (p.x < 0 || p.y < 0 || p.x >= kWidth || p.y >= kHeight) return {};
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+        return Region::of(lo, hi);
+    }
+    // Shadows of the frame whose disc on screen is visibly darker with them than without (where
+    // the caster stands over its own shadow both pictures agree), and nowhere lighter.
+    int darkenedShadows(const Image& with, const Image& without, int& inPicture) {
+        int darkened = 0;
+        inPicture = 0;
+        for (const auto& s : renderer->collect(*world).shadows) {
+            const Region disc = discOnScreen(s);
+            if (disc.area() < 4) continue;
+            ++inPicture;
+            int darker = 0, lighter = 0;
+            disc.forEach([&](int x, int y) {
+                const Color a = at(with, x, y), b = at(without, x, y);
+                const float change = (b.r + b.g + b.b - a.r - a.g - a.b) / 3;
+                darker += change > 0.03f;
+                lighter += change < -0.01f;
+            });
+            EXPECT_EQ(lighter, 0) << "a shadow only darkens";
+            darkened += darker >= 3;
+        }
+        return darkened;
+    }
+
+    std::set<engine::render::MeshRenderer*> shadowCasters;
+};
+
+TEST_F(ShadowScreenshot, CharacterWanderersAndCratesCastSoftShadowsAndWanderersShow) {
+    standAt({-6, 0, -2});  // the wanderers' waypoints lie ahead, between z 2 and 9
+    const Image shaded = capture("game_shadows_wanderers");
+    setShadows(false);
+    const Image plain = capture("game_shadows_wanderers_off");
+    setShadows(true);
+    int inPicture = 0;
+    const int darkened = darkenedShadows(shaded, plain, inPicture);
+    EXPECT_GE(darkened, 3) << "the character and the wanderers ahead of it; " << inPicture
+                           << " in the picture";
+
+    // The wanderers in view stand out in their colour from the course behind them.
+    const auto wanderers = world->findObjectsOfType<game::WaypointFollower>();
+    ASSERT_FALSE(wanderers.empty());
+    for (auto* w : wanderers) w->gameObject().setActive(false);
+    const Image without = capture("game_shadows_no_wanderers");
+    for (auto* w : wanderers) w->gameObject().setActive(true);
+    const engine::render::Camera* camera = engine::render::Camera::main(*world);
+    int seen = 0;
+    for (auto* w : wanderers) {
+        const Vec3 pelvis = w->transform().position() + Vec3{0, 0.9f, 0};
+        if (camera->transform().inverseTransformPoint(pelvis).z <= 0.5f) continue;
+        const Vec2 p = camera->worldToScreenPoint(pelvis);
+        if (p.x < 2 || p.y < 2 || p.x >= kWidth - 2 || p.y >= kHeight - 2) continue;
+        const Region body = Region::of(p - Vec2{2}, p + Vec2{2});
+        if (meanDifference(shaded, without, body) < 0.1f) continue;
+        const Color c = at(shaded, static_cast<int>(p.x), static_cast<int>(p.y));
+        seen += c.b > c.r + 0.1f && c.b > c.g;
+    }
+    EXPECT_GE(seen, 1) << "a blue wanderer in the picture";
+
+    standAt({1, 0, 11});  // the crates lie ahead, between z 16 and 22
+    const Image crates = capture("game_shadows_crates");
+    setShadows(false);
+    const Image cratesPlain = capture("game_shadows_crates_off");
+    setShadows(true);
+    EXPECT_GE(darkenedShadows(crates, cratesPlain, inPicture), 4) << inPicture << " in the picture";
 }
 
 }  // namespace

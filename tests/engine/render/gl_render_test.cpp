@@ -246,7 +246,7 @@ TEST_F(GlRender, TextureOffsetFogAndBlobShadow) {
     MeshRenderer& ground = add("ground", Mesh::grid(1, 1, 40, 40), {0, -1, 0}, {1, 1, 1, 1});
     ground.material->lit = false;
     add("raised", Mesh::box(), {2, 0.5f, 6}, {0, 1, 0, 1}).castShadow = true;
-    renderer->setGroundProbe([](const engine::GameObject&, Vec3 from, Vec3& point, Vec3& normal) {
+    renderer->setGroundProbe([](Vec3 from, Vec3& point, Vec3& normal) {
         point = {from.x, -1, from.z};
         normal = {0, 1, 0};
         return true;

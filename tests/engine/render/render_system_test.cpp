@@ -5,6 +5,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/render/blob_shadow.h"
 #include "engine/render/camera.h"
 #include "engine/render/font.h"
 #include "engine/render/image.h"
@@ -114,7 +115,7 @@ TEST_F(RenderScene, TextIsSizedByItsLineHeightAndBillboardsFaceTheCamera) {
 
 TEST_F(RenderScene, GroundProbeAndCollectorsAreUsed) {
     box("shadowed", {0, 3, 5}).castShadow = true;
-    renderer.setGroundProbe([](const engine::GameObject&, Vec3 from, Vec3& point, Vec3& normal) {
+    renderer.setGroundProbe([](Vec3 from, Vec3& point, Vec3& normal) {
         point = {from.x, 1, from.z};
         normal = {0, 1, 0};
         return true;
@@ -129,6 +130,69 @@ TEST_F(RenderScene, GroundProbeAndCollectorsAreUsed) {
     EXPECT_FLOAT_EQ(frame.shadows[0].center.y, 1);
     EXPECT_EQ(collected, 1);
     EXPECT_EQ(frame.screen.size(), 1u);
+}
+
+TEST_F(RenderScene, ABlobShadowCastsOneShadowFromItsFeetThatShrinksAndFadesWithHeight) {
+    // A body of several meshes, none casting on its own: one round shadow from the root.
+    GameObject& body = world.createObject("body");
+    body.transform().setPosition({1, 0, 5});
+    for (float y : {0.3f, 1.0f, 1.6f}) {
+        GameObject& part = world.createObject("part");
+        part.transform().setParent(&body.transform(), false);
+        part.transform().setLocalPosition({0, y, 0});
+        auto& r = part.addComponent<MeshRenderer>();
+        r.mesh = Mesh::box({0.4f, 0.4f, 0.4f});
+    }
+    auto& caster = body.addComponent<BlobShadow>();
+    caster.radius = 0.5f;
+    caster.strength = 0.6f;
+    caster.fadeHeight = 2;
+    std::vector<Vec3> asked;
+    renderer.setGroundProbe([&](Vec3 from, Vec3& point, Vec3& normal) {
+        asked.push_back(from);
+        point = {from.x, 0, from.z};
+        normal = {0, 1, 0};
+        return true;
+    });
+
+    struct Case {
+        float height;
+        float radius, strength;  // expected; strength 0: no shadow
+    };
+    const Case cases[] = {{0, 0.5f, 0.6f}, {1, 0.375f, 0.3f}, {1.5f, 0.3125f, 0.15f}, {2, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        body.transform().setPosition({1, c.height, 5});
+        asked.clear();
+        const Frame frame = renderer.collect(world);
+        ASSERT_EQ(asked.size(), 1u) << "the probe is asked for the body alone";
+        EXPECT_NEAR(asked[0].y, c.height, 0.1f) << "from its feet";
+        if (c.strength == 0) {
+            EXPECT_TRUE(frame.shadows.empty()) << "faded out";
+            continue;
+        }
+        ASSERT_EQ(frame.shadows.size(), 1u);
+        EXPECT_EQ(frame.shadows[0].center, Vec3(1, 0, 5));
+        EXPECT_NEAR(frame.shadows[0].radius, c.radius, 1e-5f);
+        EXPECT_NEAR(frame.shadows[0].strength, c.strength, 1e-5f);
+    }
+    caster.setEnabled(false);
+    body.transform().setPosition({1, 0, 5});
+    EXPECT_TRUE(renderer.collect(world).shadows.empty()) << "disabled";
+}
+
+TEST_F(RenderScene, AMeshShadowShrinksAndFadesAsTheMeshRises) {
+    MeshRenderer& crate = box("crate", {0, 0.5f, 5});  // a 1 m box on the ground plane
+    crate.castShadow = true;
+    const Frame resting = renderer.collect(world);
+    ASSERT_EQ(resting.shadows.size(), 1u);
+    crate.transform().setPosition({0, 2.5f, 5});
+    const Frame raised = renderer.collect(world);
+    ASSERT_EQ(raised.shadows.size(), 1u);
+    EXPECT_LT(raised.shadows[0].radius, resting.shadows[0].radius);
+    EXPECT_LT(raised.shadows[0].strength, resting.shadows[0].strength);
+    crate.transform().setPosition({0, 20, 5});
+    EXPECT_TRUE(renderer.collect(world).shadows.empty());
 }
 
 TEST_F(RenderScene, MainCameraIsTheEnabledOneTaggedMainCamera) {
