@@ -79,7 +79,7 @@ TEST_F(GameShadows, CharacterWanderersAndCratesEachCastOneOnTheGround) {
     }
     const auto own = shadowUnder(frame, player->transform().position());
     ASSERT_TRUE(own);
-    EXPECT_NEAR(own->center.y, 0, 0.01f);
+    EXPECT_NEAR(own->center.y, player->transform().position().y, 0.01f) << "under the feet";
     EXPECT_EQ(frame.shadows.size(), crateCount + wanderers.size() + 1) << "one each";
 }
 
