@@ -49,8 +49,13 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
         "exists; --headless runs without one and ends with a summary."};
     cli.footer(
         "Exit status: 0 when the run did its job; 1 when it could not run (data folder, display, "
-        "screenshot); 2 when an input script was refused (the run does not start) or when it "
-        "played without a content file that could not be loaded (the summary line still prints).");
+        "screenshot); 2 when an input script, the simulator scenario or the settings file was "
+        "refused (the run does not start) or when it played without a content file that could "
+        "not be loaded (the summary line still prints).\n"
+        "The outside SDKs (ad mediation, the second ad network, analytics and remote "
+        "configuration, attribution) are local simulators scripted by the scenario; every call "
+        "and event they see is recorded in services.jsonl in the data folder, with no key or "
+        "ad-unit identifier in it.");
     // A repeated option takes its last value, so wrappers such as scripts/play can put defaults
     // first and let the player's own arguments win.
     cli.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -104,6 +109,30 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
         "--input-script", inputScript,
         "Play this JSON file of device input (keys, gamepad, touches, mouse) from the first "
         "frame, headless or windowed");
+    std::string scenario;
+    auto* scenarioOpt = cli.add_option(
+        "--scenario", scenario,
+        "Script the SDK simulators with this JSON file instead of content/scenario.json (fill "
+        "rates, latencies, revenue, fetch outcomes, dependency status, reachability changes)");
+    std::string settings;
+    auto* settingsOpt = cli.add_option(
+        "--settings", settings,
+        "Read the advertising keys and ad-unit identifiers from this JSON file instead of "
+        "content/settings.json (its values are never logged)");
+    int deviceMemory = 0;
+    auto* memoryOpt = cli.add_option("--device-memory", deviceMemory,
+                                     "Pretend the device has this much memory, in MB (below "
+                                     "2048 the game starts no mediated ads or analytics)")
+                          ->check(CLI::Range(1, 1048576));
+    bool offline = false;
+    auto* offlineOpt =
+        cli.add_flag("--offline", offline, "Pretend the internet cannot be reached");
+    std::string network;
+    auto* networkOpt = cli.add_option("--network", network,
+                                      "Pretend the internet is reached through this network")
+                           ->check(CLI::IsMember({"carrier", "lan"}))
+                           ->excludes(offlineOpt);
+    offlineOpt->excludes(networkOpt);
     cli.add_flag("--probe-window", options.probeWindow,
                  "Exit 0 if a window with an OpenGL ES 3 context can be opened, 1 otherwise");
     try {
@@ -130,6 +159,24 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
         }
         options.inputScript = inputScript;
     }
+    auto fileOption = [](CLI::Option* option, const std::string& value, const char* name,
+                         std::optional<std::filesystem::path>& into) {
+        if (!*option) return true;
+        if (value.empty()) {
+            std::fprintf(stderr, "pacerun: %s needs a file name\n", name);
+            return false;
+        }
+        into = value;
+        return true;
+    };
+    if (!fileOption(scenarioOpt, scenario, "--scenario", options.scenario)) return 2;
+    if (!fileOption(settingsOpt, settings, "--settings", options.settings)) return 2;
+    if (*memoryOpt) options.deviceMemoryMB = deviceMemory;
+    if (*offlineOpt && offline) options.reachability = engine::NetworkReachability::NotReachable;
+    if (*networkOpt)
+        options.reachability = network == "carrier"
+                                   ? engine::NetworkReachability::ViaCarrierDataNetwork
+                                   : engine::NetworkReachability::ViaLocalAreaNetwork;
     options.dataDir = dataDir;
     options.contentDir = contentDir;
     return std::nullopt;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/wall_clock.h"
+#include "engine/platform/device.h"
 
 namespace app {
 
@@ -31,6 +32,13 @@ struct RunOptions {
     std::optional<engine::WallClock::Instant> now;
     // Device input played from this JSON file from the first frame on (--input-script).
     std::optional<std::filesystem::path> inputScript;
+    // The SDK simulators' scenario; content/scenario.json when not given (--scenario).
+    std::optional<std::filesystem::path> scenario;
+    // The advertising keys and ad-unit identifiers; content/settings.json when not given.
+    std::optional<std::filesystem::path> settings;
+    // Device conditions instead of this machine's (--device-memory, --offline, --network).
+    std::optional<int> deviceMemoryMB;
+    std::optional<engine::NetworkReachability> reachability;
 };
 
 // Parses argv. Returns the exit code to end with when the run should not go on (--help, errors).

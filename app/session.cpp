@@ -8,12 +8,15 @@
 
 #include "app/engine_setup.h"
 #include "app/summary.h"
+#include "content/ad_settings.h"
 #include "content/game_scene.h"
 #include "engine/core/log.h"
 #include "engine/input/input_system.h"
+#include "engine/platform/device.h"
 #include "engine/render/render_system.h"
 #include "engine/store/sqlite_store.h"
 #include "game/progression/game_manager.h"
+#include "services/sim/simulators.h"
 
 namespace app {
 namespace {
@@ -128,6 +131,47 @@ std::optional<engine::input::InputScript> loadInputScript(const RunOptions& opti
     return std::nullopt;
 }
 
+// Loads a file the run cannot start without (a scenario, the settings): on a problem, the
+// loader's error lines reach standard error even under --quiet, then one line says which option
+// was refused.
+template <class Load>
+auto loadRequired(const RunOptions& options, const char* option, const std::filesystem::path& file,
+                  Load load) -> decltype(load(file)) {
+    engine::LogCapture problems;
+    auto loaded = load(file);
+    if (loaded) return loaded;
+    if (options.quiet)
+        for (const engine::LogLine& line : problems.lines())
+            if (line.level == engine::LogLevel::Error)
+                std::fprintf(stderr, "pacerun: %s\n", line.text.c_str());
+    std::fprintf(stderr, "pacerun: %s %s was refused; the game does not start\n", option,
+                 file.c_str());
+    return loaded;
+}
+
+template <class Load>
+auto loadRequiredOrDefault(const RunOptions& options, const char* option,
+                           const std::optional<std::filesystem::path>& given,
+                           const std::filesystem::path& contentFile, Load load,
+                           std::vector<std::filesystem::path>& missing) -> decltype(load(contentFile)) {
+    std::error_code ec;
+    if (!given && !std::filesystem::exists(contentFile, ec)) {
+        engine::log::error(contentFile.string() +
+                           ": file not found; the run goes on with built-in defaults");
+        missing.push_back(contentFile);
+        return std::make_optional(typename decltype(load(contentFile))::value_type{});
+    }
+    return loadRequired(options, option, given.value_or(contentFile), load);
+}
+
+void applyDeviceConditions(engine::World& world, const RunOptions& options) {
+    engine::Device& device = engine::device(world);
+    if (options.deviceMemoryMB) device.setSystemMemoryMB(*options.deviceMemoryMB);
+    if (options.reachability) device.setInternetReachability(*options.reachability);
+    engine::log::info("Device: " + std::to_string(device.systemMemoryMB()) + " MB, internet " +
+                      std::string(engine::toString(device.internetReachability())));
+}
+
 }  // namespace
 
 std::vector<std::filesystem::path> prepareWorld(engine::World& world, const RunOptions& options,
@@ -146,6 +190,20 @@ int runSession(const RunOptions& options) {
     std::optional<engine::input::InputScript> inputScript =
         loadInputScript(options, scriptRefused);
     if (scriptRefused) return 2;
+    // The scenario and the settings: a file given on the command line, or the content folder's.
+    // One that is there but wrong stops the run before it starts; the content folder's, when it
+    // is missing, is played without (built-in scenario, no keys) and reported at the end.
+    std::vector<std::filesystem::path> missingContent;
+    std::optional<services::sim::Scenario> scenario = loadRequiredOrDefault(
+        options, "--scenario", options.scenario, options.contentDir / "scenario.json",
+        [](const std::filesystem::path& f) { return services::sim::loadScenario(f); },
+        missingContent);
+    if (!scenario) return 2;
+    std::optional<content::AdSettings> settings = loadRequiredOrDefault(
+        options, "--settings", options.settings, options.contentDir / "settings.json",
+        [](const std::filesystem::path& f) { return content::loadAdSettings(f); },
+        missingContent);
+    if (!settings) return 2;
     std::error_code ec;
     std::filesystem::create_directories(options.dataDir, ec);
     if (ec) {
@@ -172,7 +230,13 @@ int runSession(const RunOptions& options) {
         engine::log::info("Wall clock starts at " + engine::WallClock::format(*options.now));
     }
     world.setStore(engine::SqliteStore::open(options.dataDir));
-    const std::vector<std::filesystem::path> unusedContent = prepareWorld(world, options, display);
+    applyDeviceConditions(world, options);
+    auto& simulators = services::sim::Simulators::install(
+        world, {*std::move(scenario), options.seed, options.dataDir});
+    for (const std::string& secret : settings->secrets()) simulators.records().addSecret(secret);
+    world.state<content::AdSettings>() = *std::move(settings);
+    std::vector<std::filesystem::path> unusedContent = prepareWorld(world, options, display);
+    unusedContent.insert(unusedContent.end(), missingContent.begin(), missingContent.end());
     if (inputScript) world.system<engine::input::InputSystem>()->setScript(*std::move(inputScript));
     auto& renderer = *world.system<engine::render::RenderSystem>();
 
@@ -191,6 +255,7 @@ int runSession(const RunOptions& options) {
                 manager->SetCurrentLevel(*options.setLevel);
     }
     world.store().flush();
+    simulators.shutdown();  // no SDK callback runs once the world starts tearing down
     if (options.now)
         engine::log::info("Wall clock at the end of the run: " +
                           engine::WallClock::format(world.wallClock().now()));

@@ -138,7 +138,7 @@ TEST(PacerunApp, ADataFolderThatCannotBeCreatedFailsWithItsName) {
 std::filesystem::path ContentCopy(const TempDir& scratch, const char* file, const char* text) {
     const std::filesystem::path dir = scratch / "content";
     std::filesystem::create_directories(dir);
-    for (const char* name : {"levels.json", "course.json"})
+    for (const char* name : {"levels.json", "course.json", "scenario.json", "settings.json"})
         std::filesystem::copy_file(std::filesystem::path(PACERUN_CONTENT_DIR) / name, dir / name);
     if (file) std::filesystem::remove(dir / file);
     if (file && text) std::ofstream(dir / file) << text;

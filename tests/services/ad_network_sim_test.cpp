@@ -1,0 +1,162 @@
+#include "services/sim/ad_network_sim.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "tests/services/sim_world.h"
+
+namespace {
+
+using pacerun_test::SimWorld;
+using services::AdError;
+using services::AdValue;
+using services::AppOpenAd;
+
+// What the handlers saw, written from whichever thread delivers; read on the main thread once
+// `done` is set.
+struct Seen {
+    std::mutex mutex;
+    std::vector<std::string> events;
+    std::vector<std::thread::id> threads;
+    std::vector<std::int64_t> micros;
+    std::shared_ptr<AppOpenAd> ad;
+    std::atomic<int> count{0};
+    void note(const std::string& event) {
+        std::lock_guard lock(mutex);
+        events.push_back(event);
+        threads.push_back(std::this_thread::get_id());
+        ++count;
+    }
+};
+
+// Initialises, loads an app-open ad, shows it and waits for it to close.
+void playAppOpen(SimWorld& sim, Seen& seen) {
+    auto& network = sim->adNetwork();
+    network.initialize([&](const services::InitializationStatus&) { seen.note("initialized"); });
+    ASSERT_TRUE(sim.runUntil([&] { return seen.count.load() == 1; }));
+    network.loadAppOpenAd("app-open-unit", {}, [&](std::shared_ptr<AppOpenAd> ad,
+                                                   std::optional<AdError> error) {
+        if (!ad) {
+            seen.note("loadFailed " + error->text());
+            return;
+        }
+        ad->paid().add({nullptr, "paid"}, [&](const AdValue& value) {
+            {
+                std::lock_guard lock(seen.mutex);
+                seen.micros.push_back(value.valueMicros);
+            }
+            seen.note("paid");
+        });
+        ad->fullScreenContentClosed().add({nullptr, "closed"}, [&] { seen.note("closed"); });
+        ad->fullScreenContentFailed().add({nullptr, "failed"}, [&](const AdError* e) {
+            seen.note("failed " + std::to_string(e ? e->code : -1));
+        });
+        {
+            std::lock_guard lock(seen.mutex);
+            seen.ad = ad;
+        }
+        seen.note("loaded");
+    });
+    ASSERT_TRUE(sim.runUntil([&] { return seen.count.load() == 2; }));
+    std::shared_ptr<AppOpenAd> ad;
+    {
+        std::lock_guard lock(seen.mutex);
+        ad = seen.ad;
+    }
+    ASSERT_TRUE(ad);
+    ad->show();
+    ASSERT_TRUE(sim.runUntil([&] { return seen.count.load() == 4; }));
+    ad->show();  // an ad shows once
+    ASSERT_TRUE(sim.runUntil([&] { return seen.count.load() == 5; }));
+}
+
+constexpr const char* kAppOpen = R"("initSeconds": 0.5, "appOpen": {"fillRate": 1, "latency": 1,
+    "showSeconds": 2, "clickRate": 0, "revenueMicros": [1500, 1500]})";
+
+TEST(AdNetworkSim, CallbacksComeOnTheWorkerThreadWhenTheScenarioSaysSo) {
+    SimWorld sim(std::string(R"({"adNetwork": {"callbackThread": "worker", )") + kAppOpen + "}}");
+    Seen seen;
+    playAppOpen(sim, seen);
+    std::lock_guard lock(seen.mutex);
+    EXPECT_EQ(seen.events, (std::vector<std::string>{"initialized", "loaded", "paid", "closed",
+                                                     "failed 19"}));
+    for (std::thread::id thread : seen.threads) EXPECT_NE(thread, sim.mainThread);
+    EXPECT_EQ(seen.micros, std::vector<std::int64_t>{1500});
+}
+
+TEST(AdNetworkSim, CallbacksComeThroughTheMainThreadQueueWhenTheScenarioSaysMain) {
+    SimWorld sim(std::string(R"({"adNetwork": {"callbackThread": "main", )") + kAppOpen + "}}");
+    Seen seen;
+    playAppOpen(sim, seen);
+    std::lock_guard lock(seen.mutex);
+    ASSERT_EQ(seen.threads.size(), 5u);
+    for (std::thread::id thread : seen.threads) EXPECT_EQ(thread, sim.mainThread);
+}
+
+TEST(AdNetworkSim, LoadsFailWithTheScriptedCodeOrANetworkErrorOffline) {
+    SimWorld sim(R"({"adNetwork": {"callbackThread": "main",
+                     "interstitial": {"fillRate": 0, "latency": 0.2, "loadErrorCodes": [3]}}})");
+    std::vector<std::string> errors;
+    auto load = [&] {
+        sim->adNetwork().loadInterstitialAd(
+            "interstitial-unit", {},
+            [&](std::shared_ptr<services::InterstitialAd> ad, std::optional<AdError> error) {
+                EXPECT_FALSE(ad);
+                errors.push_back(error ? error->text() : "no error");
+            });
+    };
+    load();
+    ASSERT_TRUE(sim.runUntil([&] { return errors.size() == 1; }));
+    engine::device(sim.world).setInternetReachability(engine::NetworkReachability::NotReachable);
+    load();
+    ASSERT_TRUE(sim.runUntil([&] { return errors.size() == 2; }));
+    EXPECT_EQ(errors[0], "Code: 3, Domain: ads.sim, Message: No fill.");
+    EXPECT_EQ(errors[1], "Code: 2, Domain: ads.sim, Message: Network error.");
+}
+
+// Main-thread state that a worker-thread handler must hand over through the main-thread queue,
+// while the main thread keeps stepping: the shape the game's own handlers take. Run under
+// ThreadSanitizer (see README) this shows the simulator's threads are clean.
+TEST(AdNetworkSim, WorkerCallbacksHandOverToTheMainThreadWhileFramesRun) {
+    SimWorld sim(R"({"adNetwork": {"callbackThread": "worker", "initSeconds": 0.1,
+                     "interstitial": {"fillRate": 0.7, "latency": [0.05, 0.3], "showSeconds": 0.2,
+                                      "clickRate": 0.5, "revenueMicros": [100, 900]}}})");
+    engine::MainThreadPoster post = sim.world.mainThreadQueue().poster();
+    int closedOnMain = 0;  // main thread only
+    std::int64_t paidOnMain = 0;
+    std::function<void()> loadNext;
+    loadNext = [&] {
+        sim->adNetwork().loadInterstitialAd(
+            "interstitial-unit", {},
+            [&, post](std::shared_ptr<services::InterstitialAd> ad, std::optional<AdError>) {
+                engine::log::info("interstitial answered");  // the log is safe here
+                if (!ad) {
+                    post([&] { loadNext(); });
+                    return;
+                }
+                ad->paid().add({nullptr, "paid"}, [&, post](const AdValue& value) {
+                    post([&, micros = value.valueMicros] { paidOnMain += micros; });
+                });
+                ad->fullScreenContentClosed().add({nullptr, "closed"}, [&, post] {
+                    post([&] {
+                        ++closedOnMain;
+                        loadNext();
+                    });
+                });
+                post([ad] { ad->show(); });
+            });
+    };
+    sim->adNetwork().initialize([&, post](const services::InitializationStatus&) {
+        post([&] { loadNext(); });
+    });
+    ASSERT_TRUE(sim.runUntil([&] { return closedOnMain >= 20; }, 120));
+    EXPECT_GE(paidOnMain, 20 * 100);
+}
+
+}  // namespace
