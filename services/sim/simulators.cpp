@@ -53,8 +53,8 @@ void Simulators::shutdown() {
 }
 
 void Simulators::endFrame(engine::World& world) {
+    delivery_->pump(world.time().time);  // first: the clock the record reads moves on
     applyReachability(world);
-    delivery_->pump(world.time().time);
 }
 
 void Simulators::applyReachability(engine::World& world) {

@@ -80,7 +80,8 @@ TEST(PacerunApp, HelpListsEveryFlag) {
     ASSERT_EQ(run.exitCode, 0) << describe(run);
     for (const char* flag :
          {"--headless", "--autoplay", "--frames", "--seconds", "--dt", "--data-dir",
-          "--content-dir", "--seed", "--set-level", "--quiet", "--now", "--input-script", "--help"})
+          "--content-dir", "--seed", "--set-level", "--quiet", "--now", "--input-script",
+          "--scenario", "--settings", "--device-memory", "--offline", "--network", "--help"})
         EXPECT_NE(run.out.find(flag), std::string::npos) << flag << " missing from\n" << run.out;
     EXPECT_NE(run.out.find("Exit status: 0"), std::string::npos) << run.out;
 }
@@ -108,6 +109,13 @@ TEST(PacerunApp, BadCommandLinesStopBeforeTouchingTheDataFolder) {
         {"--now"},
         {"--input-script", ""},
         {"--input-script"},
+        {"--scenario", ""},
+        {"--scenario"},
+        {"--settings", ""},
+        {"--device-memory", "0"},
+        {"--device-memory", "lots"},
+        {"--network", "wifi"},
+        {"--offline", "--network", "lan"},
     };
     for (const auto& bad : cases) {
         TempDir scratch;
