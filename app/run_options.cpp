@@ -79,7 +79,9 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
                       ->check(CLI::Range(0.0001, 1.0));
     cli.add_option("--data-dir", dataDir, "Folder for the saved progress, the log and records")
         ->default_str(dataDir);
-    cli.add_option("--content-dir", contentDir, "Folder of the level catalogue and course files")
+    cli.add_option("--content-dir", contentDir,
+                   "Folder of the level catalogue, the course, the simulator scenario and the "
+                   "settings")
         ->default_str(contentDir);
     cli.add_option("--seed", options.seed, "Seed of the random numbers (runs replay from it)")
         ->check(CLI::NonNegativeNumber);
