@@ -70,6 +70,11 @@ std::size_t Delivery::pendingCount() const {
     return items_.size() + work_.size();
 }
 
+void Delivery::waitUntilWorkerIdle() {
+    std::unique_lock lock(mutex_);
+    workerIdle_.wait(lock, [&] { return !worker_.joinable() || (work_.empty() && !workerBusy_); });
+}
+
 void Delivery::startWorkerLocked() {
     worker_ = std::thread([this] { workerLoop(); });
 }
@@ -79,9 +84,13 @@ void Delivery::workerLoop() {
     std::unique_lock lock(mutex_);
     for (;;) {
         workAvailable_.wait(lock, [&] { return stopped_ || !work_.empty(); });
-        if (work_.empty()) return;  // stopped with nothing left
+        if (work_.empty()) {  // stopped with nothing left
+            workerIdle_.notify_all();
+            return;
+        }
         std::function<void()> call = std::move(work_.front());
         work_.pop_front();
+        workerBusy_ = true;
         lock.unlock();
         try {
             if (call) call();
@@ -92,6 +101,8 @@ void Delivery::workerLoop() {
             engine::log::error("An SDK callback on the worker thread threw");
         }
         lock.lock();
+        workerBusy_ = false;
+        if (work_.empty()) workerIdle_.notify_all();
     }
 }
 

@@ -45,6 +45,9 @@ public:
 
     bool onWorkerThread() const;
     std::size_t pendingCount() const;
+    // Blocks until the worker has run everything handed to it so far (tests that step frames
+    // faster than real time use it to stay deterministic).
+    void waitUntilWorkerIdle();
 
 private:
     struct Item {
@@ -65,7 +68,9 @@ private:
 
     // The worker thread and what it was handed.
     std::condition_variable workAvailable_;
+    std::condition_variable workerIdle_;
     std::deque<std::function<void()>> work_;
+    bool workerBusy_ = false;
     std::thread worker_;
     std::atomic<std::thread::id> workerId_{};
 };

@@ -155,7 +155,7 @@ TEST(AdNetworkSim, WorkerCallbacksHandOverToTheMainThreadWhileFramesRun) {
     sim->adNetwork().initialize([&, post](const services::InitializationStatus&) {
         post([&] { loadNext(); });
     });
-    ASSERT_TRUE(sim.runUntil([&] { return closedOnMain >= 20; }, 120));
+    ASSERT_TRUE(sim.runConcurrentlyUntil([&] { return closedOnMain >= 20; }));
     EXPECT_GE(paidOnMain, 20 * 100);
 }
 

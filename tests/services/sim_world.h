@@ -4,6 +4,7 @@
 // script it runs.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -35,15 +36,37 @@ public:
     SimWorld(const SimWorld&) = delete;
     SimWorld& operator=(const SimWorld&) = delete;
 
-    void run(double seconds) { world.run(static_cast<float>(seconds)); }
+    // Frames run far faster than real time here, so after each one the worker thread is given
+    // the time to finish what that frame handed it: the outcome never depends on the machine's
+    // load.
+    void step() {
+        world.step(1.0f / 60.0f);
+        sims->delivery().waitUntilWorkerIdle();
+    }
+    void run(double seconds) {
+        const double end = world.time().time + seconds - 1e-9;
+        while (world.time().time < end) step();
+    }
     // Steps until the condition holds (checked after each frame), at most `seconds` of game time.
     template <class Condition>
     bool runUntil(Condition condition, double seconds = 30) {
         const double end = world.time().time + seconds;
         while (!condition()) {
             if (world.time().time > end) return false;
+            step();
+        }
+        return true;
+    }
+    // Steps without waiting for the worker, so its callbacks run while frames do (what
+    // ThreadSanitizer should see), until the condition holds or `realSeconds` have passed.
+    template <class Condition>
+    bool runConcurrentlyUntil(Condition condition, double realSeconds = 20) {
+        const auto end = std::chrono::steady_clock::now() +
+                         std::chrono::duration<double>(realSeconds);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end) return false;
             world.step(1.0f / 60.0f);
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
         return true;
     }
