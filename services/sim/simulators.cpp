@@ -52,6 +52,10 @@ void Simulators::shutdown() {
     if (delivery_) delivery_->shutdown();
 }
 
+void Simulators::platformEvents(engine::World&) {
+    delivery_->waitUntilWorkerIdle();
+}
+
 void Simulators::endFrame(engine::World& world) {
     delivery_->pump(world.time().time);  // first: the clock the record reads moves on
     applyReachability(world);

@@ -7,8 +7,12 @@
 //   ...                    // frames: due callbacks are handed on at the end of each frame
 //   sims.shutdown();       // before the world tears its objects down
 //
-// At the end of every frame the system applies the scenario's reachability changes that are
-// due and hands on the callbacks whose time has come (see Delivery).
+// At the end of every frame the system hands on the callbacks whose time has come (see
+// Delivery) and applies the scenario's reachability changes that are due. At the start of the
+// next frame, before anything else and before the main-thread queue runs, it waits until the
+// worker thread has run what it was handed: worker callbacks still run on their own thread,
+// alongside the rest of the frame's end, but what they post lands in the same frame and what
+// they draw comes in the same order every run, so a run replays exactly from its seed.
 #include <filesystem>
 #include <memory>
 
@@ -38,10 +42,12 @@ public:
     Simulators(engine::World& world, SimulatorOptions options);
     ~Simulators() override;
 
+    // Before the window's events (kPlatform), so nothing of the new frame runs before the wait.
+    static constexpr int kOrder = engine::systemOrder::kPlatform - 50;
     engine::SystemSchedule schedule() const override {
-        return {static_cast<std::uint8_t>(engine::SystemPhase::EndFrame),
-                engine::systemOrder::kPlatform};
+        return {engine::SystemPhase::PlatformEvents | engine::SystemPhase::EndFrame, kOrder};
     }
+    void platformEvents(engine::World& world) override;
     void endFrame(engine::World& world) override;
 
     // Stops the worker thread after what it was given; nothing is delivered afterwards. Call it

@@ -160,3 +160,42 @@ TEST(AdNetworkSim, WorkerCallbacksHandOverToTheMainThreadWhileFramesRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// The record of a run in which worker-thread handlers load again, as the game's do, while the
+// main thread loads too; the world is stepped directly, as the executable steps it.
+std::vector<std::string> workerChainRecord(std::uint64_t seed) {
+    SimWorld sim(R"({"adNetwork": {"callbackThread": "worker", "initSeconds": 0.1,
+                     "appOpen": {"fillRate": 0.5, "latency": [0.05, 0.4]},
+                     "interstitial": {"fillRate": 0.5, "latency": [0.05, 0.4]}}})",
+                 seed);
+    services::AdNetwork& network = sim->adNetwork();
+    std::atomic<int> loads{0};
+    std::function<void()> loadAppOpen = [&] {
+        if (++loads > 40) return;
+        network.loadAppOpenAd("app-open-unit", {},
+                              [&](std::shared_ptr<AppOpenAd>, std::optional<AdError>) {
+                                  loadAppOpen();  // on the worker
+                              });
+    };
+    network.initialize([&](const services::InitializationStatus&) { loadAppOpen(); });
+    for (int frame = 0; frame < 900; ++frame) {
+        if (frame % 30 == 0) network.loadInterstitialAd("interstitial-unit", {}, {});
+        sim.world.step(1.0f / 60.0f);
+    }
+    sim->shutdown();
+    std::vector<std::string> record;
+    for (const auto& line : sim->records().lines())
+        record.push_back(line["name"].get<std::string>() + " " + line["thread"].get<std::string>() +
+                         " " + line["t"].dump());
+    return record;
+}
+
+TEST(AdNetworkSim, ARunWithWorkerCallbacksReplaysExactlyFromItsSeed) {
+    const std::vector<std::string> first = workerChainRecord(11);
+    ASSERT_GT(first.size(), 100u);
+    for (int again = 0; again < 3; ++again) EXPECT_EQ(workerChainRecord(11), first);
+}
+
+}  // namespace
