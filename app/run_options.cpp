@@ -127,13 +127,12 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
                                      "2048 the game starts no mediated ads or analytics)")
                           ->check(CLI::Range(1, 1048576));
     bool offline = false;
-    auto* offlineOpt =
-        cli.add_flag("--offline", offline, "Pretend the internet cannot be reached");
+    auto* offlineOpt = cli.add_flag("--offline", offline, "Pretend the internet cannot be reached");
     std::string network;
-    auto* networkOpt = cli.add_option("--network", network,
-                                      "Pretend the internet is reached through this network")
-                           ->check(CLI::IsMember({"carrier", "lan"}))
-                           ->excludes(offlineOpt);
+    auto* networkOpt =
+        cli.add_option("--network", network, "Pretend the internet is reached through this network")
+            ->check(CLI::IsMember({"carrier", "lan"}))
+            ->excludes(offlineOpt);
     offlineOpt->excludes(networkOpt);
     cli.add_flag("--probe-window", options.probeWindow,
                  "Exit 0 if a window with an OpenGL ES 3 context can be opened, 1 otherwise");

@@ -153,7 +153,8 @@ template <class Load>
 auto loadRequiredOrDefault(const RunOptions& options, const char* option,
                            const std::optional<std::filesystem::path>& given,
                            const std::filesystem::path& contentFile, Load load,
-                           std::vector<std::filesystem::path>& missing) -> decltype(load(contentFile)) {
+                           std::vector<std::filesystem::path>& missing)
+    -> decltype(load(contentFile)) {
     std::error_code ec;
     if (!given && !std::filesystem::exists(contentFile, ec)) {
         engine::log::error(contentFile.string() +
@@ -201,8 +202,7 @@ int runSession(const RunOptions& options) {
     if (!scenario) return 2;
     std::optional<content::AdSettings> settings = loadRequiredOrDefault(
         options, "--settings", options.settings, options.contentDir / "settings.json",
-        [](const std::filesystem::path& f) { return content::loadAdSettings(f); },
-        missingContent);
+        [](const std::filesystem::path& f) { return content::loadAdSettings(f); }, missingContent);
     if (!settings) return 2;
     std::error_code ec;
     std::filesystem::create_directories(options.dataDir, ec);

@@ -16,8 +16,7 @@ using engine::data::JsonObject;
 using engine::data::JsonReader;
 
 bool allOf(const std::string& text, int (*test)(int)) {
-    return std::all_of(text.begin(), text.end(),
-                       [test](unsigned char c) { return test(c) != 0; });
+    return std::all_of(text.begin(), text.end(), [test](unsigned char c) { return test(c) != 0; });
 }
 int isLowerHex(int c) {
     return std::isdigit(c) || (c >= 'a' && c <= 'f');
@@ -87,7 +86,8 @@ bool isNetworkUnitId(const std::string& text) {
     if (text.size() != 38 || text.compare(0, kPrefix.size(), kPrefix) != 0 || text[27] != '/')
         return false;
     auto digits = [&](std::size_t from, std::size_t to) {
-        return std::all_of(text.begin() + static_cast<long>(from), text.begin() + static_cast<long>(to),
+        return std::all_of(text.begin() + static_cast<long>(from),
+                           text.begin() + static_cast<long>(to),
                            [](unsigned char c) { return std::isdigit(c) != 0; });
     };
     return digits(kPrefix.size(), 27) && digits(28, 38);
@@ -104,9 +104,10 @@ bool isAdvertisingId(const std::string& text) {
 }
 
 std::vector<std::string> AdSettings::secrets() const {
-    std::vector<std::string> out{mediationSdkKey,    bannerUnitId,  bannerUnitId2,
-                                 interstitialUnitId, rewardedUnitId, attributionAppKey,
-                                 appOpenUnitId,      networkInterstitialUnitId, mrecUnitId};
+    std::vector<std::string> out{
+        mediationSdkKey, bannerUnitId,      bannerUnitId2, interstitialUnitId,
+        rewardedUnitId,  attributionAppKey, appOpenUnitId, networkInterstitialUnitId,
+        mrecUnitId};
     out.insert(out.end(), testDevices.begin(), testDevices.end());
     std::erase(out, std::string{});
     return out;
@@ -123,8 +124,8 @@ std::optional<AdSettings> loadAdSettings(const std::filesystem::path& file) {
     if (root && !mediation) root.error("mediation", "missing");
     mediation.allowOnly({"sdkKey", "bannerUnitId", "bannerUnitId2", "interstitialUnitId",
                          "rewardedUnitId", "testMode", "testDevices"});
-    settings.mediationSdkKey = readSecret(mediation, "sdkKey", isMediationSdkKey,
-                                          "86 letters, digits or underscores");
+    settings.mediationSdkKey =
+        readSecret(mediation, "sdkKey", isMediationSdkKey, "86 letters, digits or underscores");
     settings.bannerUnitId = readSecret(mediation, "bannerUnitId", isHexUnitId, kHexShape);
     settings.bannerUnitId2 = readSecret(mediation, "bannerUnitId2", isHexUnitId, kHexShape);
     settings.interstitialUnitId =

@@ -13,8 +13,8 @@ namespace content {
 
 struct AdSettings {
     // The mediation SDK.
-    std::string mediationSdkKey;           // 86 letters, digits or underscores
-    std::string bannerUnitId;              // each: 16 lower-case hexadecimal digits
+    std::string mediationSdkKey;  // 86 letters, digits or underscores
+    std::string bannerUnitId;     // each: 16 lower-case hexadecimal digits
     std::string bannerUnitId2;
     std::string interstitialUnitId;
     std::string rewardedUnitId;

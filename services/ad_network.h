@@ -123,7 +123,8 @@ class AdNetwork {
 public:
     // Exactly one of ad and error is set.
     template <class Ad>
-    using LoadCompletion = std::function<void(std::shared_ptr<Ad> ad, std::optional<AdError> error)>;
+    using LoadCompletion =
+        std::function<void(std::shared_ptr<Ad> ad, std::optional<AdError> error)>;
 
     virtual ~AdNetwork() = default;
 

@@ -53,7 +53,8 @@ public:
     virtual AppInstance defaultInstance() = 0;
     virtual void setAnalyticsCollectionEnabled(bool enabled) = 0;
     virtual void logEvent(const std::string& name) = 0;
-    virtual void logEvent(const std::string& name, const std::vector<EventParameter>& parameters) = 0;
+    virtual void logEvent(const std::string& name,
+                          const std::vector<EventParameter>& parameters) = 0;
 };
 
 // --- remote configuration
@@ -94,7 +95,7 @@ public:
     static bool parseConfigBoolean(std::string_view text);
 
 private:
-    std::string text_;                          // "" for a key nobody set (StaticValue)
+    std::string text_;  // "" for a key nobody set (StaticValue)
     ValueSource source_ = ValueSource::StaticValue;
 };
 

@@ -10,9 +10,12 @@ namespace engine {
 
 std::string_view toString(NetworkReachability reachability) {
     switch (reachability) {
-        case NetworkReachability::NotReachable: return "none";
-        case NetworkReachability::ViaCarrierDataNetwork: return "carrier";
-        case NetworkReachability::ViaLocalAreaNetwork: return "lan";
+        case NetworkReachability::NotReachable:
+            return "none";
+        case NetworkReachability::ViaCarrierDataNetwork:
+            return "carrier";
+        case NetworkReachability::ViaLocalAreaNetwork:
+            return "lan";
     }
     return "none";
 }

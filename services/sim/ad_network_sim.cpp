@@ -14,13 +14,20 @@ constexpr double kOfflineFailSeconds = 0.1;
 
 std::string errorMessage(int code) {
     switch (code) {
-        case AdErrorCode::kNoFill: return "No fill.";
-        case AdErrorCode::kNetworkError: return "Network error.";
-        case AdErrorCode::kInvalidRequest: return "Invalid request.";
-        case AdErrorCode::kAppIdMissing: return "The application identifier is missing.";
-        case AdErrorCode::kAdAlreadyUsed: return "The ad has already been shown.";
-        case AdErrorCode::kAdNotReady: return "The ad is not ready.";
-        default: return "Internal error.";
+        case AdErrorCode::kNoFill:
+            return "No fill.";
+        case AdErrorCode::kNetworkError:
+            return "Network error.";
+        case AdErrorCode::kInvalidRequest:
+            return "Invalid request.";
+        case AdErrorCode::kAppIdMissing:
+            return "The application identifier is missing.";
+        case AdErrorCode::kAdAlreadyUsed:
+            return "The ad has already been shown.";
+        case AdErrorCode::kAdNotReady:
+            return "The ad is not ready.";
+        default:
+            return "Internal error.";
     }
 }
 
@@ -93,7 +100,8 @@ public:
             self->impression_.emit();
         });
         later(0, [self, value] {
-            self->record("paid", {{"valueMicros", value.valueMicros}, {"currency", value.currencyCode}});
+            self->record("paid",
+                         {{"valueMicros", value.valueMicros}, {"currency", value.currencyCode}});
             self->paid_.emit(value);
         });
         if (core_->dice.chance(format_.clickRate))
@@ -140,24 +148,31 @@ class SimBannerView final : public BannerView, public std::enable_shared_from_th
 public:
     SimBannerView(std::shared_ptr<AdNetworkSim::Core> core, std::string adUnitId, AdSize size,
                   AdPosition position)
-        : core_(std::move(core)), adUnitId_(std::move(adUnitId)), size_(size), position_(position) {}
+        : core_(std::move(core)),
+          adUnitId_(std::move(adUnitId)),
+          size_(size),
+          position_(position) {}
 
     void loadAd(const AdRequest&) override {
-        core_->context.records.call(kService, "banner.load", {{"adUnit", Records::unitRef(adUnitId_)}});
+        core_->context.records.call(kService, "banner.load",
+                                    {{"adUnit", Records::unitRef(adUnitId_)}});
         if (destroyed_.load()) return;
         load();
     }
     void show() override {
-        core_->context.records.call(kService, "banner.show", {{"adUnit", Records::unitRef(adUnitId_)}});
+        core_->context.records.call(kService, "banner.show",
+                                    {{"adUnit", Records::unitRef(adUnitId_)}});
         visible_.store(true);
     }
     void hide() override {
-        core_->context.records.call(kService, "banner.hide", {{"adUnit", Records::unitRef(adUnitId_)}});
+        core_->context.records.call(kService, "banner.hide",
+                                    {{"adUnit", Records::unitRef(adUnitId_)}});
         visible_.store(false);
     }
     void destroy() override {
         if (destroyed_.exchange(true)) return;
-        core_->context.records.call(kService, "banner.destroy", {{"adUnit", Records::unitRef(adUnitId_)}});
+        core_->context.records.call(kService, "banner.destroy",
+                                    {{"adUnit", Records::unitRef(adUnitId_)}});
     }
     std::string adUnitId() const override { return adUnitId_; }
     AdSize size() const override { return size_; }
@@ -170,9 +185,9 @@ private:
         const bool offline = core_->offline();
         const bool fills = !offline && core_->dice.chance(format.fillRate);
         const double latency = offline ? kOfflineFailSeconds : core_->dice.uniform(format.latency);
-        const AdError error = makeError(
-            offline ? AdErrorCode::kNetworkError
-                    : core_->dice.pick<int>(format.loadErrorCodes, AdErrorCode::kNoFill));
+        const AdError error =
+            makeError(offline ? AdErrorCode::kNetworkError
+                              : core_->dice.pick<int>(format.loadErrorCodes, AdErrorCode::kNoFill));
         const AdValue value = core_->drawValue(format);
         auto self = shared_from_this();
         core_->after(latency, [self, fills, error, value] {
@@ -217,8 +232,8 @@ void loadFullScreen(const std::shared_ptr<AdNetworkSim::Core>& core, const std::
     const bool offline = core->offline();
     const bool fills = !offline && core->dice.chance(format.fillRate);
     const double latency = offline ? kOfflineFailSeconds : core->dice.uniform(format.latency);
-    const int code =
-        offline ? AdErrorCode::kNetworkError : core->dice.pick<int>(format.loadErrorCodes, AdErrorCode::kNoFill);
+    const int code = offline ? AdErrorCode::kNetworkError
+                             : core->dice.pick<int>(format.loadErrorCodes, AdErrorCode::kNoFill);
     core->after(latency, [core, adUnitId, format, kind, fills, code, completion] {
         const std::string what = kind;
         if (!fills) {
@@ -231,7 +246,8 @@ void loadFullScreen(const std::shared_ptr<AdNetworkSim::Core>& core, const std::
             return;
         }
         auto ad = std::make_shared<SimFullScreenAd<Ad>>(core, adUnitId, format, kind);
-        core->context.records.event(kService, what + ".loaded", {{"adUnit", Records::unitRef(adUnitId)}});
+        core->context.records.event(kService, what + ".loaded",
+                                    {{"adUnit", Records::unitRef(adUnitId)}});
         if (completion) completion(ad, std::nullopt);
     });
 }

@@ -16,25 +16,34 @@ constexpr const char* kRemote = "remoteConfig";
 
 const char* statusName(LastFetchStatus s) {
     switch (s) {
-        case LastFetchStatus::Success: return "success";
-        case LastFetchStatus::Failure: return "failure";
-        case LastFetchStatus::Pending: break;
+        case LastFetchStatus::Success:
+            return "success";
+        case LastFetchStatus::Failure:
+            return "failure";
+        case LastFetchStatus::Pending:
+            break;
     }
     return "pending";
 }
 const char* reasonName(FetchFailureReason r) {
     switch (r) {
-        case FetchFailureReason::Throttled: return "throttled";
-        case FetchFailureReason::Error: return "error";
-        case FetchFailureReason::Invalid: break;
+        case FetchFailureReason::Throttled:
+            return "throttled";
+        case FetchFailureReason::Error:
+            return "error";
+        case FetchFailureReason::Invalid:
+            break;
     }
     return "invalid";
 }
 const char* sourceName(ValueSource s) {
     switch (s) {
-        case ValueSource::RemoteValue: return "remote";
-        case ValueSource::DefaultValue: return "default";
-        case ValueSource::StaticValue: break;
+        case ValueSource::RemoteValue:
+            return "remote";
+        case ValueSource::DefaultValue:
+            return "default";
+        case ValueSource::StaticValue:
+            break;
     }
     return "static";
 }
@@ -67,15 +76,14 @@ Task<DependencyStatus> AnalyticsSim::checkAndFixDependenciesAsync() {
     context_.records.call(kAnalytics, "checkAndFixDependencies");
     TaskSource<DependencyStatus> source;
     const DependencyStatus status = script_.dependencyStatus;
-    context_.delivery.schedule(script_.dependencySeconds, completionThread_,
-                               [this, source, status]() mutable {
-                                   available_.store(status == DependencyStatus::Available);
-                                   context_.records.event(
-                                       kAnalytics, "dependencyStatus",
-                                       {{"status", toString(status)},
-                                        {"code", static_cast<int>(status)}});
-                                   source.setResult(status);
-                               });
+    context_.delivery.schedule(
+        script_.dependencySeconds, completionThread_, [this, source, status]() mutable {
+            available_.store(status == DependencyStatus::Available);
+            context_.records.event(
+                kAnalytics, "dependencyStatus",
+                {{"status", toString(status)}, {"code", static_cast<int>(status)}});
+            source.setResult(status);
+        });
     return source.task();
 }
 
@@ -98,8 +106,10 @@ void AnalyticsSim::logEvent(const std::string& name,
     Json list = Json::array();
     for (const EventParameter& p : parameters) {
         Json entry = {{"name", p.name}};
-        if (const auto* text = std::get_if<std::string>(&p.value)) entry["text"] = *text;
-        else entry["number"] = std::get<double>(p.value);
+        if (const auto* text = std::get_if<std::string>(&p.value))
+            entry["text"] = *text;
+        else
+            entry["number"] = std::get<double>(p.value);
         list.push_back(entry);
     }
     context_.records.call(kAnalytics, "logEvent",
@@ -113,7 +123,10 @@ void AnalyticsSim::logEvent(const std::string& name,
 RemoteConfigSim::RemoteConfigSim(const RemoteConfigScript& script, SimContext context,
                                  std::uint64_t seed, std::filesystem::path stateFile,
                                  DateTime startedAt)
-    : script_(script), context_(context), dice_(seed, 3), stateFile_(std::move(stateFile)),
+    : script_(script),
+      context_(context),
+      dice_(seed, 3),
+      stateFile_(std::move(stateFile)),
       startedAt_(startedAt) {
     load();
 }
@@ -156,7 +169,8 @@ Task<Done> RemoteConfigSim::fetchAsync(std::chrono::seconds cacheExpiration) {
         context_.records.call(kRemote, "fetch", fields);
         stored_.info.lastFetchStatus = LastFetchStatus::Success;
         complete<Done>(source, 0, [this](TaskSource<Done>& s) {
-            context_.records.event(kRemote, "fetchCompleted", {{"status", "success"}, {"from", "cache"}});
+            context_.records.event(kRemote, "fetchCompleted",
+                                   {{"status", "success"}, {"from", "cache"}});
             s.setResult(Done{});
         });
         return source.task();
@@ -170,8 +184,9 @@ Task<Done> RemoteConfigSim::fetchAsync(std::chrono::seconds cacheExpiration) {
         saveLocked();
         const std::string endText = toText(until);
         complete<Done>(source, 0, [this, endText](TaskSource<Done>& s) {
-            context_.records.event(kRemote, "fetchCompleted",
-                                   {{"status", "failure"}, {"reason", "throttled"}, {"throttledUntil", endText}});
+            context_.records.event(
+                kRemote, "fetchCompleted",
+                {{"status", "failure"}, {"reason", "throttled"}, {"throttledUntil", endText}});
             s.setFault("fetch throttled until " + endText);
         });
     };
@@ -193,43 +208,49 @@ Task<Done> RemoteConfigSim::fetchAsync(std::chrono::seconds cacheExpiration) {
     saveLocked();
     fields["answer"] = "server contacted";
     context_.records.call(kRemote, "fetch", fields);
-    complete<Done>(source, dice_.uniform(script_.fetchLatency), [this, outcome](TaskSource<Done>& s) {
-        std::string fault;
-        Json event;
-        {
-            std::lock_guard inner(mutex_);
-            const DateTime answered = now();
-            ConfigInfo& info = stored_.info;
-            switch (outcome) {
-                case FetchOutcome::Success:
-                    info.lastFetchStatus = LastFetchStatus::Success;
-                    info.fetchTime = answered;
-                    stored_.fetched = script_.serverValues;
-                    event = {{"status", "success"}, {"values", valuesJson(script_.serverValues)},
-                             {"fetchTime", toText(answered)}};
-                    break;
-                case FetchOutcome::Failure:
-                    info.lastFetchStatus = LastFetchStatus::Failure;
-                    info.lastFetchFailureReason = FetchFailureReason::Error;
-                    fault = "the server could not be reached";
-                    event = {{"status", "failure"}, {"reason", "error"}};
-                    break;
-                case FetchOutcome::Throttled:
-                    info.lastFetchStatus = LastFetchStatus::Failure;
-                    info.lastFetchFailureReason = FetchFailureReason::Throttled;
-                    info.throttledEndTime =
-                        answered + std::chrono::seconds(static_cast<long long>(script_.throttleSeconds));
-                    fault = "fetch throttled until " + toText(info.throttledEndTime);
-                    event = {{"status", "failure"}, {"reason", "throttled"},
-                             {"throttledUntil", toText(info.throttledEndTime)}};
-                    break;
+    complete<Done>(
+        source, dice_.uniform(script_.fetchLatency), [this, outcome](TaskSource<Done>& s) {
+            std::string fault;
+            Json event;
+            {
+                std::lock_guard inner(mutex_);
+                const DateTime answered = now();
+                ConfigInfo& info = stored_.info;
+                switch (outcome) {
+                    case FetchOutcome::Success:
+                        info.lastFetchStatus = LastFetchStatus::Success;
+                        info.fetchTime = answered;
+                        stored_.fetched = script_.serverValues;
+                        event = {{"status", "success"},
+                                 {"values", valuesJson(script_.serverValues)},
+                                 {"fetchTime", toText(answered)}};
+                        break;
+                    case FetchOutcome::Failure:
+                        info.lastFetchStatus = LastFetchStatus::Failure;
+                        info.lastFetchFailureReason = FetchFailureReason::Error;
+                        fault = "the server could not be reached";
+                        event = {{"status", "failure"}, {"reason", "error"}};
+                        break;
+                    case FetchOutcome::Throttled:
+                        info.lastFetchStatus = LastFetchStatus::Failure;
+                        info.lastFetchFailureReason = FetchFailureReason::Throttled;
+                        info.throttledEndTime =
+                            answered +
+                            std::chrono::seconds(static_cast<long long>(script_.throttleSeconds));
+                        fault = "fetch throttled until " + toText(info.throttledEndTime);
+                        event = {{"status", "failure"},
+                                 {"reason", "throttled"},
+                                 {"throttledUntil", toText(info.throttledEndTime)}};
+                        break;
+                }
+                saveLocked();
             }
-            saveLocked();
-        }
-        context_.records.event(kRemote, "fetchCompleted", event);
-        if (fault.empty()) s.setResult(Done{});
-        else s.setFault(fault);
-    });
+            context_.records.event(kRemote, "fetchCompleted", event);
+            if (fault.empty())
+                s.setResult(Done{});
+            else
+                s.setFault(fault);
+        });
     return source.task();
 }
 
@@ -273,8 +294,9 @@ ConfigValue RemoteConfigSim::getValue(const std::string& key) const {
         else if (auto fallback = defaults_.find(key); fallback != defaults_.end())
             value = ConfigValue(fallback->second, ValueSource::DefaultValue);
     }
-    context_.records.call(kRemote, "getValue",
-                          {{"key", key}, {"value", value.stringValue()}, {"source", sourceName(value.source())}});
+    context_.records.call(
+        kRemote, "getValue",
+        {{"key", key}, {"value", value.stringValue()}, {"source", sourceName(value.source())}});
     return value;
 }
 
@@ -294,7 +316,8 @@ void RemoteConfigSim::load() {
     const engine::data::ParsedJson parsed = engine::data::parseJson(text);
     const Json* doc = parsed.document ? &*parsed.document : nullptr;
     auto seconds = [&](const char* field) -> std::optional<DateTime> {
-        if (!doc || !doc->contains(field) || !(*doc)[field].is_number_integer()) return std::nullopt;
+        if (!doc || !doc->contains(field) || !(*doc)[field].is_number_integer())
+            return std::nullopt;
         return DateTime(std::chrono::seconds((*doc)[field].get<long long>()));
     };
     std::optional<std::map<std::string, std::string>> active;

@@ -42,12 +42,12 @@ void AttributionSim::initialize(const std::string& appKey, const AttributionConf
     if (appKey.empty()) return;
     initialized_.store(true);
     if (config.onAttribution)
-        context_.delivery.schedule(kAttributionAnswerSeconds, CallbackThread::Worker,
-                                   [this, callback = config.onAttribution] {
-                                       context_.records.event(kService, "attribution",
-                                                              {{"code", 0}});
-                                       callback(0, "{\"channel\":\"organic\"}");
-                                   });
+        context_.delivery.schedule(
+            kAttributionAnswerSeconds, CallbackThread::Worker,
+            [this, callback = config.onAttribution] {
+                context_.records.event(kService, "attribution", {{"code", 0}});
+                callback(0, "{\"channel\":\"organic\"}");
+            });
 }
 
 void AttributionSim::setGdprArea(bool inArea) {

@@ -18,11 +18,10 @@ void Delivery::schedule(double delaySeconds, CallbackThread thread, std::functio
     std::lock_guard lock(mutex_);
     if (stopped_) return;
     Item item{now() + std::max(0.0, delaySeconds), nextOrder_++, thread, std::move(call)};
-    const auto at = std::upper_bound(items_.begin(), items_.end(), item,
-                                     [](const Item& a, const Item& b) {
-                                         return a.due < b.due ||
-                                                (a.due == b.due && a.order < b.order);
-                                     });
+    const auto at =
+        std::upper_bound(items_.begin(), items_.end(), item, [](const Item& a, const Item& b) {
+            return a.due < b.due || (a.due == b.due && a.order < b.order);
+        });
     items_.insert(at, std::move(item));
 }
 

@@ -14,7 +14,8 @@ namespace services::sim {
 class Dice {
 public:
     // `stream` tells the simulators apart under one seed.
-    Dice(std::uint64_t seed, std::uint64_t stream) : engine_(seed * 0x9E3779B97F4A7C15ull + stream) {}
+    Dice(std::uint64_t seed, std::uint64_t stream)
+        : engine_(seed * 0x9E3779B97F4A7C15ull + stream) {}
 
     double uniform(Range range) {
         if (range.max <= range.min) return range.min;

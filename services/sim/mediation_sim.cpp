@@ -11,23 +11,35 @@ constexpr double kOfflineFailSeconds = 0.1;  // how soon a load fails with no ne
 std::string errorMessage(int code) {
     namespace E = MediationErrorCode;
     switch (code) {
-        case E::kNoFill: return "No Fill";
-        case E::kNoNetwork: return "No network connection";
-        case E::kNetworkTimeout: return "Network timeout";
-        case E::kNetworkError: return "Network error";
-        case E::kAdLoadFailed: return "Ad load failed";
-        case E::kAdDisplayFailed: return "Ad display failed";
-        case E::kFullscreenAdAlreadyShowing: return "Another full-screen ad is showing";
-        case E::kFullscreenAdNotReady: return "No ad is ready for this ad unit";
-        default: return "Unspecified error";
+        case E::kNoFill:
+            return "No Fill";
+        case E::kNoNetwork:
+            return "No network connection";
+        case E::kNetworkTimeout:
+            return "Network timeout";
+        case E::kNetworkError:
+            return "Network error";
+        case E::kAdLoadFailed:
+            return "Ad load failed";
+        case E::kAdDisplayFailed:
+            return "Ad display failed";
+        case E::kFullscreenAdAlreadyShowing:
+            return "Another full-screen ad is showing";
+        case E::kFullscreenAdNotReady:
+            return "No ad is ready for this ad unit";
+        default:
+            return "Unspecified error";
     }
 }
 
 const char* geographyName(ConsentGeography g) {
     switch (g) {
-        case ConsentGeography::Gdpr: return "gdpr";
-        case ConsentGeography::Other: return "other";
-        case ConsentGeography::Unknown: break;
+        case ConsentGeography::Gdpr:
+            return "gdpr";
+        case ConsentGeography::Other:
+            return "other";
+        case ConsentGeography::Unknown:
+            break;
     }
     return "unknown";
 }
@@ -256,9 +268,9 @@ void MediationSim::show(Kind kind, const std::string& adUnitId, const std::strin
         });
         return;
     }
-    auto emit = [this, kind, adUnitId, what, info](const char* name,
-                                                   EventStream<const std::string&, const AdInfo&>
-                                                       FullscreenAdEvents::*stream) {
+    auto emit = [this, kind, adUnitId, what, info](
+                    const char* name,
+                    EventStream<const std::string&, const AdInfo&> FullscreenAdEvents::*stream) {
         return [this, kind, adUnitId, what, info, name, stream] {
             context_.records.event(kService, what + "." + name, adFields(adUnitId, info));
             (eventsOf(kind).*stream).emit(adUnitId, info);
@@ -267,7 +279,8 @@ void MediationSim::show(Kind kind, const std::string& adUnitId, const std::strin
     const double shown = script.showSeconds;
     after(0, emit("displayed", &FullscreenAdEvents::displayed));
     after(0, emit("revenuePaid", &FullscreenAdEvents::revenuePaid));
-    if (dice_.chance(script.clickRate)) after(shown * 0.5, emit("clicked", &FullscreenAdEvents::clicked));
+    if (dice_.chance(script.clickRate))
+        after(shown * 0.5, emit("clicked", &FullscreenAdEvents::clicked));
     auto reward = [this, adUnitId, info] {
         Json fields = adFields(adUnitId, info);
         fields["label"] = script_.reward.label;
@@ -288,8 +301,9 @@ void MediationSim::show(Kind kind, const std::string& adUnitId, const std::strin
 // --------------------------------------------------------------------------- banners
 
 void MediationSim::createBanner(const std::string& adUnitId, BannerPosition position) {
-    context_.records.call(kService, "banner.create",
-                          {{"adUnit", Records::unitRef(adUnitId)}, {"position", positionName(position)}});
+    context_.records.call(
+        kService, "banner.create",
+        {{"adUnit", Records::unitRef(adUnitId)}, {"position", positionName(position)}});
     context_.records.addSecret(adUnitId);
     if (banners_.count(adUnitId)) return;  // one banner per ad unit
     Banner& banner = banners_[adUnitId];
@@ -306,7 +320,9 @@ void MediationSim::loadBanner(const std::string& adUnitId, std::uint64_t generat
     ErrorInfo error;
     if (!fills) {
         error = noNetwork ? ErrorInfo{MediationErrorCode::kNoNetwork,
-                                      errorMessage(MediationErrorCode::kNoNetwork), 0, {}}
+                                      errorMessage(MediationErrorCode::kNoNetwork),
+                                      0,
+                                      {}}
                           : loadError(script);
         if (!noNetwork && !configuration_) {
             error.code = MediationErrorCode::kUnspecified;
@@ -389,12 +405,14 @@ void MediationSim::showBanner(const std::string& adUnitId) {
 
 void MediationSim::hideBanner(const std::string& adUnitId) {
     context_.records.call(kService, "banner.hide", {{"adUnit", Records::unitRef(adUnitId)}});
-    if (auto found = banners_.find(adUnitId); found != banners_.end()) found->second.visible = false;
+    if (auto found = banners_.find(adUnitId); found != banners_.end())
+        found->second.visible = false;
 }
 
 void MediationSim::updateBannerPosition(const std::string& adUnitId, BannerPosition position) {
-    context_.records.call(kService, "banner.updatePosition",
-                          {{"adUnit", Records::unitRef(adUnitId)}, {"position", positionName(position)}});
+    context_.records.call(
+        kService, "banner.updatePosition",
+        {{"adUnit", Records::unitRef(adUnitId)}, {"position", positionName(position)}});
     if (auto found = banners_.find(adUnitId); found != banners_.end())
         found->second.position = position;
 }

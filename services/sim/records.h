@@ -54,8 +54,7 @@ public:
     std::vector<Json> lines() const;
 
 private:
-    void write(std::string_view service, std::string_view type, std::string_view name,
-               Json fields);
+    void write(std::string_view service, std::string_view type, std::string_view name, Json fields);
     void scrub(Json& value) const;
 
     std::filesystem::path file_;

@@ -24,8 +24,8 @@ std::string numberText(double value) {
 }
 
 // A number in [minimum, maximum]; the fallback when missing or wrong.
-double readNumber(const JsonObject& object, std::string_view field, double fallback,
-                  double minimum, double maximum) {
+double readNumber(const JsonObject& object, std::string_view field, double fallback, double minimum,
+                  double maximum) {
     const Json* value = object.raw(field);
     if (!value) return fallback;
     if (!value->is_number() || !std::isfinite(value->get<double>())) {
@@ -106,8 +106,8 @@ FormatScript readFormat(const JsonObject& root, std::string_view field, FormatKi
                               "clickRate", "showSeconds", "revenueMicros"});
             break;
         case FormatKind::NetworkBanner:
-            format.allowOnly({"fillRate", "latency", "loadErrorCodes", "clickRate",
-                              "revenueMicros", "refreshSeconds"});
+            format.allowOnly({"fillRate", "latency", "loadErrorCodes", "clickRate", "revenueMicros",
+                              "refreshSeconds"});
             break;
     }
     script.fillRate = readRate(format, "fillRate", script.fillRate);
@@ -117,7 +117,9 @@ FormatScript readFormat(const JsonObject& root, std::string_view field, FormatKi
     script.displayFailRate = readRate(format, "displayFailRate", script.displayFailRate);
     script.clickRate = readRate(format, "clickRate", script.clickRate);
     script.showSeconds = readSeconds(format, "showSeconds", script.showSeconds);
-    if (banner) script.refreshSeconds = readNumber(format, "refreshSeconds", script.refreshSeconds, 1.0, kLongest);
+    if (banner)
+        script.refreshSeconds =
+            readNumber(format, "refreshSeconds", script.refreshSeconds, 1.0, kLongest);
     if (mediated && format.has("networks")) {
         script.networks.clear();
         for (const JsonObject& entry : format.objects("networks", {.nameField = "name"})) {
@@ -157,7 +159,8 @@ DependencyStatus readDependencyStatus(const JsonObject& object, std::string_view
     object.error(field,
                  "expected 0 to 7 or one of Available, UnavailableDisabled, UnavailableInvalid, "
                  "UnavailableMissing, UnavailablePermission, UnavailableUpdateRequired, "
-                 "UnavailableUpdating, UnavailableOther; got " + describe(*value));
+                 "UnavailableUpdating, UnavailableOther; got " +
+                     describe(*value));
     return fallback;
 }
 
@@ -172,8 +175,10 @@ std::optional<Scenario> readScenario(JsonReader& reader) {
     root.allowOnly({"seed", "mediation", "adNetwork", "analytics", "remoteConfig", "reachability"});
     Scenario scenario;
     if (const Json* seed = root.raw("seed")) {
-        if (seed->is_number_unsigned()) scenario.seed = seed->get<std::uint64_t>();
-        else root.error("seed", "expected a whole number of 0 or more, got " + describe(*seed));
+        if (seed->is_number_unsigned())
+            scenario.seed = seed->get<std::uint64_t>();
+        else
+            root.error("seed", "expected a whole number of 0 or more, got " + describe(*seed));
     }
 
     const JsonObject mediation = root.object("mediation");
@@ -212,8 +217,8 @@ std::optional<Scenario> readScenario(JsonReader& reader) {
 
     const JsonObject analytics = root.object("analytics");
     analytics.allowOnly({"dependencyStatus", "dependencySeconds"});
-    scenario.analytics.dependencyStatus = readDependencyStatus(
-        analytics, "dependencyStatus", scenario.analytics.dependencyStatus);
+    scenario.analytics.dependencyStatus =
+        readDependencyStatus(analytics, "dependencyStatus", scenario.analytics.dependencyStatus);
     scenario.analytics.dependencySeconds =
         readSeconds(analytics, "dependencySeconds", scenario.analytics.dependencySeconds);
 
@@ -225,9 +230,12 @@ std::optional<Scenario> readScenario(JsonReader& reader) {
         remote.error("serverValues", "expected an object of key: value, got " + describe(*values));
     if (const Json* values = remote.raw("serverValues"); values && values->is_object()) {
         for (const auto& [key, value] : values->items()) {
-            if (value.is_string()) r.serverValues[key] = value.get<std::string>();
-            else if (value.is_boolean()) r.serverValues[key] = value.get<bool>() ? "true" : "false";
-            else if (value.is_number()) r.serverValues[key] = value.dump();
+            if (value.is_string())
+                r.serverValues[key] = value.get<std::string>();
+            else if (value.is_boolean())
+                r.serverValues[key] = value.get<bool>() ? "true" : "false";
+            else if (value.is_number())
+                r.serverValues[key] = value.dump();
             else
                 remote.error("serverValues." + key,
                              "expected a text, true/false or a number, got " + describe(value));
@@ -246,8 +254,11 @@ std::optional<Scenario> readScenario(JsonReader& reader) {
         const std::string expected = "expected \"success\", \"failure\" or \"throttled\", got ";
         if (fetch->is_array() && !fetch->empty()) {
             for (std::size_t i = 0; i < fetch->size(); ++i) {
-                if (auto outcome = outcomeOf((*fetch)[i])) outcomes.push_back(*outcome);
-                else remote.error("fetch[" + std::to_string(i) + "]", expected + describe((*fetch)[i]));
+                if (auto outcome = outcomeOf((*fetch)[i]))
+                    outcomes.push_back(*outcome);
+                else
+                    remote.error("fetch[" + std::to_string(i) + "]",
+                                 expected + describe((*fetch)[i]));
             }
         } else if (auto outcome = outcomeOf(*fetch)) {
             outcomes.push_back(*outcome);
@@ -268,7 +279,8 @@ std::optional<Scenario> readScenario(JsonReader& reader) {
         ReachabilityChange c;
         if (!change.has("at")) change.error("at", "missing (seconds of game time)");
         c.at = readSeconds(change, "at", c.at);
-        c.reachability = reachabilityNamed(change.getChoice("network", "lan", {"none", "carrier", "lan"}));
+        c.reachability =
+            reachabilityNamed(change.getChoice("network", "lan", {"none", "carrier", "lan"}));
         if (!change.has("network")) change.error("network", "missing (none, carrier or lan)");
         if (c.at < lastAt) change.error("at", "must not be earlier than the change before it");
         lastAt = c.at;

@@ -38,13 +38,13 @@ struct NetworkFill {
 struct FormatScript {
     double fillRate = 1;
     Range latency{0.5, 1.5};
-    std::vector<int> loadErrorCodes;   // drawn for a load that does not fill
-    double displayFailRate = 0;        // a show that fails to display
-    double clickRate = 0;              // a shown ad that is clicked
-    double showSeconds = 5;            // on screen, from displayed to hidden or closed
-    std::vector<NetworkFill> networks; // mediated formats only
-    Range revenueMicros{500, 5000};    // second-network formats only
-    double refreshSeconds = 30;        // banners: a loaded banner reloads after this
+    std::vector<int> loadErrorCodes;    // drawn for a load that does not fill
+    double displayFailRate = 0;         // a show that fails to display
+    double clickRate = 0;               // a shown ad that is clicked
+    double showSeconds = 5;             // on screen, from displayed to hidden or closed
+    std::vector<NetworkFill> networks;  // mediated formats only
+    Range revenueMicros{500, 5000};     // second-network formats only
+    double refreshSeconds = 30;         // banners: a loaded banner reloads after this
 };
 
 // Where the mediated rewarded ad's reward comes relative to its hidden event.
@@ -81,8 +81,8 @@ struct RemoteConfigScript {
     // One outcome per server contact, the last repeating.
     std::vector<FetchOutcome> fetchOutcomes{FetchOutcome::Success};
     Range fetchLatency{0.3, 0.8};
-    double throttleSeconds = 3600;      // how long a throttled answer refuses fetching
-    double minimumFetchInterval = 0;    // contacts closer than this are throttled
+    double throttleSeconds = 3600;    // how long a throttled answer refuses fetching
+    double minimumFetchInterval = 0;  // contacts closer than this are throttled
     CallbackThread completionThread = CallbackThread::Worker;
 };
 

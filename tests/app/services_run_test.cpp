@@ -15,8 +15,8 @@ namespace {
 
 using pacerun_test::describe;
 using pacerun_test::parseSummary;
-using pacerun_test::RunResult;
 using pacerun_test::runPacerun;
+using pacerun_test::RunResult;
 using pacerun_test::TempDir;
 
 std::string readAll(const std::filesystem::path& file) {
@@ -34,9 +34,9 @@ RunResult headless(const TempDir& scratch, std::vector<std::string> extra) {
 TEST(ServicesRun, ABadScenarioOrSettingsFileIsNamedByEntryAndFieldAndTheGameDoesNotStart) {
     struct Case {
         const char* option;
-        const char* text;      // null: the file does not exist
-        const char* message;   // expected on standard error, after the file's name
-        const char* hidden;    // never on standard error
+        const char* text;     // null: the file does not exist
+        const char* message;  // expected on standard error, after the file's name
+        const char* hidden;   // never on standard error
     };
     const Case cases[] = {
         {"--scenario", R"({"mediation": {"interstitial": {"fillRate": 2}}})",

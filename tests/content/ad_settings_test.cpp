@@ -18,12 +18,11 @@ const char* kNetworkUnit = "ca-app-pub-1234567890123456/1234567890";
 
 std::string settingsJson(const std::string& mediationExtra = "",
                          const std::string& networkUnit = kNetworkUnit) {
-    return std::string(R"({"mediation": {"sdkKey": ")") + kKey + R"(", "bannerUnitId": ")" +
-           kHex + R"(", "bannerUnitId2": ")" + kHex + R"(", "interstitialUnitId": ")" + kHex +
+    return std::string(R"({"mediation": {"sdkKey": ")") + kKey + R"(", "bannerUnitId": ")" + kHex +
+           R"(", "bannerUnitId2": ")" + kHex + R"(", "interstitialUnitId": ")" + kHex +
            R"(", "rewardedUnitId": ")" + kHex + "\"" + mediationExtra +
-           R"(}, "attribution": {"appKey": ")" + kHex +
-           R"("}, "adNetwork": {"appOpenUnitId": ")" + networkUnit +
-           R"(", "interstitialUnitId": ")" + kNetworkUnit + R"(", "mrecUnitId": ")" +
+           R"(}, "attribution": {"appKey": ")" + kHex + R"("}, "adNetwork": {"appOpenUnitId": ")" +
+           networkUnit + R"(", "interstitialUnitId": ")" + kNetworkUnit + R"(", "mrecUnitId": ")" +
            kNetworkUnit + R"("}})";
 }
 
@@ -56,22 +55,27 @@ TEST(AdSettings, ShapesAreCheckedAndNoMessageEverShowsAValue) {
     const std::string badKey = "not-a-key-" + std::string(76, 'q');
     const std::string upperHex = "0123456789ABCDEF";
     const Case cases[] = {
-        {"key with a dash", [&] {
+        {"key with a dash",
+         [&] {
              std::string t = settingsJson();
              return t.replace(t.find(kKey), kKey.size(), badKey);
          }(),
-         "mediation: field \"sdkKey\": expected 86 letters, digits or underscores, got a text of 86 "
+         "mediation: field \"sdkKey\": expected 86 letters, digits or underscores, got a text of "
+         "86 "
          "characters (value not shown)",
          badKey},
-        {"upper-case unit id", [&] {
+        {"upper-case unit id",
+         [&] {
              std::string t = settingsJson();
              return t.replace(t.find(kHex), 16, upperHex);
          }(),
          "mediation: field \"bannerUnitId\": expected 16 lower-case hexadecimal digits", upperHex},
-        {"network unit without its slash", settingsJson("", "ca-app-pub-1234567890123456-1234567890"),
+        {"network unit without its slash",
+         settingsJson("", "ca-app-pub-1234567890123456-1234567890"),
          "adNetwork: field \"appOpenUnitId\": expected \"ca-app-pub-\"",
          "ca-app-pub-1234567890123456-1234567890"},
-        {"number for a key", [&] {
+        {"number for a key",
+         [&] {
              std::string t = settingsJson();
              return t.replace(t.find("\"" + kKey + "\""), kKey.size() + 2, "123456789012");
          }(),
@@ -107,9 +111,11 @@ TEST(AdSettings, ShapesAreCheckedAndNoMessageEverShowsAValue) {
 TEST(AdSettings, TestDevicesAreReadWhenWellFormed) {
     TempDir dir;
     engine::LogCapture log;
-    const auto settings = load(
-        dir, settingsJson(R"(, "testMode": true, "testDevices": ["3F2504E0-4F89-11D3-9A0C-0305E82C3301"])"),
-        log);
+    const auto settings =
+        load(dir,
+             settingsJson(
+                 R"(, "testMode": true, "testDevices": ["3F2504E0-4F89-11D3-9A0C-0305E82C3301"])"),
+             log);
     ASSERT_TRUE(settings);
     EXPECT_TRUE(settings->testMode);
     ASSERT_EQ(settings->testDevices.size(), 1u);
@@ -118,8 +124,9 @@ TEST(AdSettings, TestDevicesAreReadWhenWellFormed) {
 
 TEST(AdSettings, ShapeChecks) {
     EXPECT_TRUE(content::isNetworkUnitId(kNetworkUnit));
-    EXPECT_FALSE(content::isNetworkUnitId("ca-app-pub-123456789012345/1234567890"));   // 37
-    EXPECT_FALSE(content::isNetworkUnitId("ca-app-pub-12345678901234567/123456789"));  // digits moved
+    EXPECT_FALSE(content::isNetworkUnitId("ca-app-pub-123456789012345/1234567890"));  // 37
+    EXPECT_FALSE(
+        content::isNetworkUnitId("ca-app-pub-12345678901234567/123456789"));  // digits moved
     EXPECT_FALSE(content::isNetworkUnitId("ca-app-pub-123456789012345x/1234567890"));
     EXPECT_TRUE(content::isHexUnitId(kHex));
     EXPECT_FALSE(content::isHexUnitId("0123456789abcdeg"));

@@ -40,29 +40,29 @@ void playAppOpen(SimWorld& sim, Seen& seen) {
     auto& network = sim->adNetwork();
     network.initialize([&](const services::InitializationStatus&) { seen.note("initialized"); });
     ASSERT_TRUE(sim.runUntil([&] { return seen.count.load() == 1; }));
-    network.loadAppOpenAd("app-open-unit", {}, [&](std::shared_ptr<AppOpenAd> ad,
-                                                   std::optional<AdError> error) {
-        if (!ad) {
-            seen.note("loadFailed " + error->text());
-            return;
-        }
-        ad->paid().add({nullptr, "paid"}, [&](const AdValue& value) {
+    network.loadAppOpenAd(
+        "app-open-unit", {}, [&](std::shared_ptr<AppOpenAd> ad, std::optional<AdError> error) {
+            if (!ad) {
+                seen.note("loadFailed " + error->text());
+                return;
+            }
+            ad->paid().add({nullptr, "paid"}, [&](const AdValue& value) {
+                {
+                    std::lock_guard lock(seen.mutex);
+                    seen.micros.push_back(value.valueMicros);
+                }
+                seen.note("paid");
+            });
+            ad->fullScreenContentClosed().add({nullptr, "closed"}, [&] { seen.note("closed"); });
+            ad->fullScreenContentFailed().add({nullptr, "failed"}, [&](const AdError* e) {
+                seen.note("failed " + std::to_string(e ? e->code : -1));
+            });
             {
                 std::lock_guard lock(seen.mutex);
-                seen.micros.push_back(value.valueMicros);
+                seen.ad = ad;
             }
-            seen.note("paid");
+            seen.note("loaded");
         });
-        ad->fullScreenContentClosed().add({nullptr, "closed"}, [&] { seen.note("closed"); });
-        ad->fullScreenContentFailed().add({nullptr, "failed"}, [&](const AdError* e) {
-            seen.note("failed " + std::to_string(e ? e->code : -1));
-        });
-        {
-            std::lock_guard lock(seen.mutex);
-            seen.ad = ad;
-        }
-        seen.note("loaded");
-    });
     ASSERT_TRUE(sim.runUntil([&] { return seen.count.load() == 2; }));
     std::shared_ptr<AppOpenAd> ad;
     {
@@ -84,8 +84,8 @@ TEST(AdNetworkSim, CallbacksComeOnTheWorkerThreadWhenTheScenarioSaysSo) {
     Seen seen;
     playAppOpen(sim, seen);
     std::lock_guard lock(seen.mutex);
-    EXPECT_EQ(seen.events, (std::vector<std::string>{"initialized", "loaded", "paid", "closed",
-                                                     "failed 19"}));
+    EXPECT_EQ(seen.events,
+              (std::vector<std::string>{"initialized", "loaded", "paid", "closed", "failed 19"}));
     for (std::thread::id thread : seen.threads) EXPECT_NE(thread, sim.mainThread);
     EXPECT_EQ(seen.micros, std::vector<std::int64_t>{1500});
 }
@@ -152,9 +152,8 @@ TEST(AdNetworkSim, WorkerCallbacksHandOverToTheMainThreadWhileFramesRun) {
                 post([ad] { ad->show(); });
             });
     };
-    sim->adNetwork().initialize([&, post](const services::InitializationStatus&) {
-        post([&] { loadNext(); });
-    });
+    sim->adNetwork().initialize(
+        [&, post](const services::InitializationStatus&) { post([&] { loadNext(); }); });
     ASSERT_TRUE(sim.runConcurrentlyUntil([&] { return closedOnMain >= 20; }));
     EXPECT_GE(paidOnMain, 20 * 100);
 }

@@ -16,12 +16,12 @@ TEST(ConfigValue, BooleanViewFollowsTheServiceTextRules) {
         bool expected;
     };
     const Case cases[] = {
-        {"1", true},      {"true", true},   {"TRUE", true},   {"True", true},  {"t", true},
-        {"T", true},      {"yes", true},    {"YeS", true},    {"y", true},     {"on", true},
-        {"ON", true},     {"0", false},     {"false", false}, {"FALSE", false}, {"f", false},
-        {"no", false},    {"n", false},     {"off", false},   {"OfF", false},  {"", false},
-        {"2", false},     {" true", false}, {"true ", false}, {"yess", false}, {"enabled", false},
-        {"-1", false},    {"1.0", false},
+        {"1", true},   {"true", true},   {"TRUE", true},   {"True", true},   {"t", true},
+        {"T", true},   {"yes", true},    {"YeS", true},    {"y", true},      {"on", true},
+        {"ON", true},  {"0", false},     {"false", false}, {"FALSE", false}, {"f", false},
+        {"no", false}, {"n", false},     {"off", false},   {"OfF", false},   {"", false},
+        {"2", false},  {" true", false}, {"true ", false}, {"yess", false},  {"enabled", false},
+        {"-1", false}, {"1.0", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ConfigValue(c.text, ValueSource::RemoteValue).booleanValue(), c.expected)

@@ -153,10 +153,8 @@ std::vector<std::string> showRewarded(const std::string& rewardOrder) {
     events.displayed.add({nullptr, "d"}, note("displayed"));
     events.revenuePaid.add({nullptr, "r"}, note("revenuePaid"));
     events.hidden.add({nullptr, "h"}, note("hidden"));
-    events.receivedReward.add({nullptr, "w"},
-                              [&](const std::string&, const services::Reward&, const AdInfo&) {
-                                  seen.push_back("reward");
-                              });
+    events.receivedReward.add({nullptr, "w"}, [&](const std::string&, const services::Reward&,
+                                                  const AdInfo&) { seen.push_back("reward"); });
     sdk.setSdkKey(kKey);
     sdk.initializeSdk();
     EXPECT_TRUE(sim.runUntil([&] { return sdk.isInitialized(); }));
@@ -179,9 +177,8 @@ TEST(MediationSim, ShowingWithoutAReadyAdFailsToDisplay) {
     SimWorld sim(R"({"mediation": {"initSeconds": 0}})");
     std::vector<int> codes;
     sim->mediation().interstitialEvents().displayFailed.add(
-        {nullptr, "f"}, [&](const std::string&, const ErrorInfo& e, const AdInfo&) {
-            codes.push_back(e.code);
-        });
+        {nullptr, "f"},
+        [&](const std::string&, const ErrorInfo& e, const AdInfo&) { codes.push_back(e.code); });
     static_cast<services::AdMediation&>(sim->mediation()).showInterstitial("interstitial-unit");
     sim.run(0.5);
     EXPECT_EQ(codes, std::vector<int>{services::MediationErrorCode::kFullscreenAdNotReady});

@@ -41,15 +41,17 @@ TEST(Records, EveryCallAndEventIsALineAPersonCanReadWithNoKeyOrUnitIdInIt) {
         mediation.initializeSdk();
         ASSERT_TRUE(sim.runUntil([&] { return mediation.isInitialized(); }));
         mediation.loadInterstitial(settings->interstitialUnitId);
-        ASSERT_TRUE(sim.runUntil([&] { return mediation.isInterstitialReady(settings->interstitialUnitId); }));
+        ASSERT_TRUE(sim.runUntil(
+            [&] { return mediation.isInterstitialReady(settings->interstitialUnitId); }));
         mediation.showInterstitial(settings->interstitialUnitId);
         mediation.createBanner(settings->bannerUnitId, services::BannerPosition::TopCenter);
         sim->attribution().preInitialize(settings->attributionAppKey);
         sim->attribution().initialize(settings->attributionAppKey, {});
-        sim->attribution().trackAdClick({"AppLovin", 3, settings->interstitialUnitId, "Max", {}, "123"});
+        sim->attribution().trackAdClick(
+            {"AppLovin", 3, settings->interstitialUnitId, "Max", {}, "123"});
         sim->adNetwork().loadAppOpenAd(settings->appOpenUnitId, {}, {});
-        sim->analytics().logEvent("ad_impression", {{"ad_unit_name", settings->interstitialUnitId},
-                                                    {"value", 0.5}});
+        sim->analytics().logEvent("ad_impression",
+                                  {{"ad_unit_name", settings->interstitialUnitId}, {"value", 0.5}});
         sim.run(3);
     }
     const std::vector<std::string> lines = fileLines(data / "services.jsonl");
@@ -80,8 +82,9 @@ TEST(Records, EveryCallAndEventIsALineAPersonCanReadWithNoKeyOrUnitIdInIt) {
     const std::string unit = services::sim::Records::unitRef(settings->interstitialUnitId);
     const auto load = std::find(names.begin(), names.end(), "mediation interstitial.load");
     ASSERT_NE(load, names.end());
-    EXPECT_NE(lines[static_cast<std::size_t>(load - names.begin())].find("\"adUnit\":\"" + unit + "\""),
-              std::string::npos);
+    EXPECT_NE(
+        lines[static_cast<std::size_t>(load - names.begin())].find("\"adUnit\":\"" + unit + "\""),
+        std::string::npos);
 }
 
 TEST(Records, ASecretIsCutOutOfAnyTextAndUnitFingerprintsAreStable) {

@@ -139,8 +139,7 @@ TEST(AnalyticsSim, TheDependencyCheckAnswersTheScriptedStatusOnTheMainThreadCont
         std::optional<services::DependencyStatus> seen;
         std::thread::id thread;
         sim->analytics().checkAndFixDependenciesAsync().continueOnMainThread(
-            sim.world.mainThreadQueue().poster(),
-            [&](const Task<services::DependencyStatus>& t) {
+            sim.world.mainThreadQueue().poster(), [&](const Task<services::DependencyStatus>& t) {
                 seen = t.result();
                 thread = std::this_thread::get_id();
             });

@@ -23,11 +23,11 @@ TEST(Scenario, EveryProblemIsNamedByEntryAndFieldAndRefusesTheScenario) {
         {R"({"mediation": {"banner": {"latency": "slow"}}})",
          "mediation.banner: field \"latency\": expected a number or [min, max]"},
         {R"({"mediation": {"interstitial": {"networks": [{"name": "AppLovin", "weight": -1}]}}})",
-         "mediation.interstitial.networks[0] (AppLovin): field \"weight\": expected a number from 0"},
+         "mediation.interstitial.networks[0] (AppLovin): field \"weight\": expected a number from "
+         "0"},
         {R"({"mediation": {"interstitial": {"networks": [{"weight": 1}]}}})",
          "mediation.interstitial.networks[0]: missing field \"name\""},
-        {R"({"mediation": {"consentGeography": "eu"}})",
-         "mediation: field \"consentGeography\""},
+        {R"({"mediation": {"consentGeography": "eu"}})", "mediation: field \"consentGeography\""},
         {R"({"mediation": {"rewardOrder": "never"}})", "mediation: field \"rewardOrder\""},
         {R"({"mediation": {"interstitial": {"fillrate": 0.5}}})",
          "mediation.interstitial: unknown field \"fillrate\""},
@@ -60,12 +60,11 @@ TEST(Scenario, EveryProblemIsNamedByEntryAndFieldAndRefusesTheScenario) {
         SCOPED_TRACE(c.json);
         engine::LogCapture log;
         EXPECT_FALSE(parseScenario(c.json, "test.json"));
-        EXPECT_EQ(log.countContaining(std::string("test.json: ") + c.message), 1)
-            << [&] {
-                   std::string all;
-                   for (const auto& line : log.lines()) all += line.text + "\n";
-                   return all;
-               }();
+        EXPECT_EQ(log.countContaining(std::string("test.json: ") + c.message), 1) << [&] {
+            std::string all;
+            for (const auto& line : log.lines()) all += line.text + "\n";
+            return all;
+        }();
         EXPECT_EQ(log.countContaining("test.json: simulator scenario not loaded"), 1);
     }
 }

@@ -61,8 +61,8 @@ public:
     // ThreadSanitizer should see), until the condition holds or `realSeconds` have passed.
     template <class Condition>
     bool runConcurrentlyUntil(Condition condition, double realSeconds = 20) {
-        const auto end = std::chrono::steady_clock::now() +
-                         std::chrono::duration<double>(realSeconds);
+        const auto end =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
         while (!condition()) {
             if (std::chrono::steady_clock::now() > end) return false;
             world.step(1.0f / 60.0f);

@@ -79,7 +79,8 @@ TEST(Task, AMainThreadContinuationWhoseQueueIsGoneIsCancelled) {
     }
     TaskSource<int> source;
     bool ran = false;
-    Task<Done> onMain = source.task().continueOnMainThread(poster, [&](const Task<int>&) { ran = true; });
+    Task<Done> onMain =
+        source.task().continueOnMainThread(poster, [&](const Task<int>&) { ran = true; });
     source.setResult(1);
     EXPECT_FALSE(ran);
     EXPECT_TRUE(onMain.isCancelled());
