@@ -9,8 +9,8 @@ namespace game {
 
 // Ad-type codes of the attribution records.
 namespace AdTypeCode {
-inline constexpr int Unknown = 0;          // a format name the table does not know
-inline constexpr int Rewarded = 1;         // "REWARDED" in the format table
+inline constexpr int Unknown = 0;   // a format name the table does not know
+inline constexpr int Rewarded = 1;  // "REWARDED" in the format table
 inline constexpr int AppOpen = 2;
 inline constexpr int Interstitial = 3;
 inline constexpr int Banner = 5;
@@ -32,9 +32,13 @@ inline constexpr const char* PanelOpened = "opened";
 inline constexpr const char* PanelClosed = "closed";
 
 // The mediation SDK pays in US dollars per impression; eCPM is the price of a thousand.
-constexpr double EcpmFromRevenue(double revenueUsd) { return revenueUsd * 1000; }
+constexpr double EcpmFromRevenue(double revenueUsd) {
+    return revenueUsd * 1000;
+}
 // The second network pays in millionths of the currency unit.
-constexpr double EcpmFromMicros(double micros) { return micros / 1'000'000 * 1000; }
+constexpr double EcpmFromMicros(double micros) {
+    return micros / 1'000'000 * 1000;
+}
 
 // A stand-in for an ad-unit identifier in log lines: identifiers are deployment settings and
 // stay out of the logs, but whether one was set at all is worth seeing.

@@ -15,11 +15,23 @@ TEST(GetAdTypeFromFormat, MapsTheFormatTableInAnyCase) {
         const char* format;
         int code;
     } cases[] = {
-        {"BANNER", 5},       {"LEADER", 5},    {"MREC", 10},      {"INTER", 3},
-        {"INTERSTITIAL", 3}, {"REWARDED", 1},  {"APPOPEN", 2},    {"APP OPEN", 2},
-        {"rewarded", 1},     {"Banner", 5},    {"app open", 2},   {"mRec", 10},
+        {"BANNER", 5},
+        {"LEADER", 5},
+        {"MREC", 10},
+        {"INTER", 3},
+        {"INTERSTITIAL", 3},
+        {"REWARDED", 1},
+        {"APPOPEN", 2},
+        {"APP OPEN", 2},
+        {"rewarded", 1},
+        {"Banner", 5},
+        {"app open", 2},
+        {"mRec", 10},
         // Not in the table: a trailing word, the second network's own app-open name, padding.
-        {"REWARDED VIDEO", 0}, {"APP_OPEN_AD", 0}, {" BANNER", 0}, {"BANNER ", 0},
+        {"REWARDED VIDEO", 0},
+        {"APP_OPEN_AD", 0},
+        {" BANNER", 0},
+        {"BANNER ", 0},
         {"NATIVE", 0},
     };
     for (const auto& c : cases)
