@@ -106,8 +106,7 @@ public:
         journal_.add("mediation.loadRewardedAd " + unit);
     }
     bool isRewardedAdReady(const std::string&) const override { return false; }
-    void showRewardedAd(const std::string& unit, const std::string&,
-                        const std::string&) override {
+    void showRewardedAd(const std::string& unit, const std::string&, const std::string&) override {
         journal_.add("mediation.showRewardedAd " + unit);
     }
     void createBanner(const std::string& unit, services::BannerPosition) override {
@@ -254,7 +253,8 @@ public:
         clicks.push_back(record);
         journal_.add("attribution.trackAdClick");
     }
-    void trackCustomEvent(const std::string& name, const services::Properties& properties) override {
+    void trackCustomEvent(const std::string& name,
+                          const services::Properties& properties) override {
         customEvents.push_back({name, properties});
         journal_.add("attribution.trackCustomEvent " + name);
     }

@@ -27,8 +27,8 @@ TEST_F(MediationStartup, RunsTheChainWithItsDelaysAndLoadsTheFormatsOneAfterAnot
     EXPECT_EQ(world.time().targetFrameRate, 60);
     EXPECT_FALSE(hub->IsLowRamDevice());
     EXPECT_EQ(sdk.journal.texts(),
-              (std::vector<std::string>{"mediation.setHasUserConsent true",
-                                        "mediation.setSdkKey", "mediation.initializeSdk"}));
+              (std::vector<std::string>{"mediation.setHasUserConsent true", "mediation.setSdkKey",
+                                        "mediation.initializeSdk"}));
     EXPECT_EQ(sdk.mediation.sdkKey, kSdkKey);
 
     runFor(1.0f);  // the SDK takes its time; nothing else starts meanwhile
@@ -254,10 +254,10 @@ TEST_F(MediationStartup, ASecondHubRemovesItsOwnObjectAndTheFirstKeepsGoing) {
     loadScene();
     frame();
     game::MediationHandler* first = hub;
-    world.loadSceneNow({"menu", [&](engine::World& w) {
-                            w.createObject("MediationHandler")
-                                .addComponent<game::MediationHandler>();
-                        }});
+    world.loadSceneNow(
+        {"menu", [&](engine::World& w) {
+             w.createObject("MediationHandler").addComponent<game::MediationHandler>();
+         }});
     frame();
     EXPECT_EQ(game::MediationHandler::Instance(world), first);
     EXPECT_EQ(sdk.journal.count("mediation.initializeSdk"), 1);

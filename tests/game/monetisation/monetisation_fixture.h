@@ -26,9 +26,8 @@ inline constexpr const char* kAppKey = "app-key";
 // A world with the fakes installed, for tests that build several. The world goes first: its
 // objects are destroyed while the SDKs they unsubscribe from still live.
 struct Rig {
-    explicit Rig(int memoryMB = 4096,
-                 engine::NetworkReachability reachability =
-                     engine::NetworkReachability::ViaLocalAreaNetwork) {
+    explicit Rig(int memoryMB = 4096, engine::NetworkReachability reachability =
+                                          engine::NetworkReachability::ViaLocalAreaNetwork) {
         engine::device(world).setSystemMemoryMB(memoryMB);
         engine::device(world).setInternetReachability(reachability);
     }
