@@ -6,6 +6,7 @@
 #include "content/course_builder.h"
 #include "content/hud_canvas.h"
 #include "content/layers.h"
+#include "content/monetisation_objects.h"
 #include "engine/camera/camera_brain.h"
 #include "engine/camera/follow_camera.h"
 #include "engine/render/camera.h"
@@ -63,6 +64,7 @@ engine::SceneDef gameScene(GameContent content) {
                 start.transform().setPosition(layout.startPosition);
                 start.transform().setRotation(engine::math::fromEuler(0, layout.startYaw, 0));
 
+                buildMonetisationObjects(world);
                 auto& managerObject = world.createObject("GameManager");
                 managerObject.addConfiguredComponent<game::GameManager>(
                     [&](game::GameManager& manager) {

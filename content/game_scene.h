@@ -1,5 +1,6 @@
 #pragma once
-// The game scene: the course, the player character, the camera rig and the progress manager.
+// The game scene: the course, the player character, the camera rig, the progress manager and
+// the advertising and analytics objects.
 #include <filesystem>
 #include <memory>
 #include <vector>
