@@ -48,8 +48,8 @@ int Count(const std::vector<Record>& records, const std::string& service, const 
 
 std::vector<Record> RunHeadless(const TempDir& scratch, std::vector<std::string> extra) {
     const std::filesystem::path data = scratch / "data";
-    std::vector<std::string> args{"--headless", "--quiet",    "--seconds",
-                                  "16",         "--data-dir", data.string()};
+    std::vector<std::string> args{"--headless", "--quiet", "--seconds", "20"};
+    args.insert(args.end(), {"--data-dir", data.string()});
     args.insert(args.end(), extra.begin(), extra.end());
     const RunResult run = runPacerun(args, scratch.path());
     EXPECT_EQ(run.exitCode, 0) << describe(run);
@@ -63,7 +63,8 @@ TEST(AdStartupRun, TheChainRunsInOrderWithItsDelaysAndLoadsTheFourFormats) {
     const auto initialized = FirstTime(records, "mediation", "sdkInitialized");
     const auto attribution = FirstTime(records, "attribution", "initialize");
     const auto dependencies = FirstTime(records, "analytics", "checkAndFixDependencies");
-    const auto answered = FirstTime(records, "analytics", "dependencyStatus");
+    // The hub's dependency handler turns collection on: when the answer reached the main thread.
+    const auto answered = FirstTime(records, "analytics", "setAnalyticsCollectionEnabled");
     const auto fetch = FirstTime(records, "remoteConfig", "fetch");
     const auto interstitial = FirstTime(records, "mediation", "interstitial.load");
     const auto rewarded = FirstTime(records, "mediation", "rewarded.load");
