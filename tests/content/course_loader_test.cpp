@@ -6,29 +6,15 @@
 #include "content/course.h"
 #include "content/layers.h"
 #include "engine/core/log.h"
+#include "tests/support/log_lines.h"
 
 namespace content {
 namespace {
 
+using pacerun_test::dump;
+using pacerun_test::errorsWithAll;
+
 constexpr const char* kSource = "test_course.json";
-
-std::string dump(const engine::LogCapture& log) {
-    std::string text;
-    for (const auto& line : log.lines())
-        text += std::string(engine::toString(line.level)) + ": " + line.text + "\n";
-    return text;
-}
-
-int errorsWithAll(const engine::LogCapture& log, const std::vector<std::string>& fragments) {
-    int count = 0;
-    for (const auto& line : log.lines()) {
-        if (line.level != engine::LogLevel::Error) continue;
-        bool all = true;
-        for (const auto& f : fragments) all = all && line.text.find(f) != std::string::npos;
-        count += all ? 1 : 0;
-    }
-    return count;
-}
 
 TEST(CourseLoaderTest, ShippedCourseLoadsCleanly) {
     engine::LogCapture log;
