@@ -9,30 +9,22 @@
 #include <iterator>
 #include <string>
 
+#include "tests/app/screen_tests/shell.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-int run(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string quoted(const std::filesystem::path& path) {
-    return "'" + path.string() + "'";
-}
+using screen_test::quoted;
+using screen_test::readFile;
+using screen_test::run;
 
 TEST(ScriptedWindow, AnInputScriptWalksTheCharacterInAWindowedRun) {
     ASSERT_EQ(run("command -v xvfb-run >/dev/null"), 0)
         << "xvfb-run is missing: install the xvfb and xauth packages (scripts/setup does)";
     pacerun_test::TempDir dir;
     const auto script = dir / "walk.json";
-    std::ofstream(script) << R"({"events": [{"frame": 0, "type": "axis", "axis": "LeftY", "value": 1}]})";
+    std::ofstream(script)
+        << R"({"events": [{"frame": 0, "type": "axis", "axis": "LeftY", "value": 1}]})";
     const auto output = dir / "out.txt";
     // Fixed frames, so the walk does not depend on how fast the machine draws.
     const std::string command =
@@ -41,8 +33,8 @@ TEST(ScriptedWindow, AnInputScriptWalksTheCharacterInAWindowedRun) {
         quoted(script) + " --data-dir " + quoted(dir / "data") + " >" + quoted(output) + " 2>&1";
     ASSERT_EQ(run(command), 0) << readFile(output);
     const std::string log = readFile(dir / "data" / "pacerun.log");
-    EXPECT_NE(log.find("on the 'x11' video driver"), std::string::npos)
-        << "not a windowed run:\n" << log;
+    EXPECT_NE(log.find("on the 'x11' video driver"), std::string::npos) << "not a windowed run:\n"
+                                                                        << log;
 
     const std::string shown = readFile(output);
     const auto at = shown.find("distance walked ");

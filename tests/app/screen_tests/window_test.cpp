@@ -16,28 +16,18 @@
 
 #include <stb/stb_image.h>
 
+#include "tests/app/screen_tests/shell.h"
 #include "tests/support/gl_presence.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
+using screen_test::quoted;
+using screen_test::readFile;
+using screen_test::run;
+
 const std::string kExe = PACERUN_EXE;
 const std::string kPlay = PACERUN_PLAY_SCRIPT;
-
-// Exit status of a shell command (-1 when it did not exit normally).
-int run(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string quoted(const std::filesystem::path& path) {
-    return "'" + path.string() + "'";
-}
 
 // scripts/play on this build (no set-up), its output to `log`; audio on SDL's silent driver.
 std::string play(const std::string& arguments, const std::filesystem::path& log) {
