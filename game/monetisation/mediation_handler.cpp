@@ -1,5 +1,7 @@
 #include "game/monetisation/mediation_handler.h"
 
+#include <initializer_list>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/platform/device.h"
@@ -24,6 +26,8 @@ void MediationHandler::Awake() {
     }
     world().dontDestroyOnLoad(gameObject());
     registerInvokable("InitializeSolarEngine", [this] { InitializeSolarEngine(); });
+    registerInvokable("LoadInterstitialAds", [this] { LoadInterstitialAds(); });
+    registerInvokable("LoadRewardedVideo", [this] { LoadRewardedVideo(); });
 }
 
 void MediationHandler::Start() {
@@ -37,8 +41,39 @@ void MediationHandler::Start() {
 
 void MediationHandler::OnDestroy() {
     // The SDK outlives the hub in tests that end a world early; it must not call back into it.
-    if (services::AdMediation* mediation = services::serviceSet(world()).mediation)
-        mediation->sdkInitialized().remove(SdkInitializedKey(this));
+    UnsubscribeAll();
+}
+
+void MediationHandler::UnsubscribeAll() {
+    services::AdMediation* mediation = Mediation();
+    if (!mediation) return;
+    const auto drop = [this](auto& stream, std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            while (stream.remove({this, name})) {
+            }
+    };
+    drop(mediation->sdkInitialized(), {"OnSdkInitializedEvent"});
+    services::FullscreenAdEvents& inter = mediation->interstitialEvents();
+    drop(inter.loaded, {"OnInterstitialLoadedEvent"});
+    drop(inter.loadFailed, {"OnInterstitialFailedEvent"});
+    drop(inter.displayFailed, {"InterstitialFailedToDisplayEvent"});
+    drop(inter.displayed, {"OnInterstitialDisplayed"});
+    drop(inter.hidden, {"OnInterstitialDismissedEvent"});
+    drop(inter.clicked, {"OnInterstitialAdClickedEvent"});
+    drop(inter.revenuePaid, {"OnInterstitialRevenuePaidEvent"});
+    services::RewardedAdEvents& rewarded = mediation->rewardedEvents();
+    drop(rewarded.loaded, {"OnRewardedAdLoadedEvent"});
+    drop(rewarded.loadFailed, {"OnRewardedAdFailedEvent"});
+    drop(rewarded.displayFailed, {"OnRewardedAdFailedToDisplayEvent"});
+    drop(rewarded.clicked, {"OnRewardedAdClickedEvent"});
+    drop(rewarded.hidden, {"OnRewardedAdDismissedEvent"});
+    drop(rewarded.receivedReward, {"OnRewardedAdReceivedRewardEvent"});
+    drop(rewarded.revenuePaid, {"OnRewardedAdRevenuePaidEvent"});
+    services::BannerAdEvents& banner = mediation->bannerEvents();
+    drop(banner.loaded, {"OnBannerAdLoadedEvent", "OnBannerAdLoadedEvent2"});
+    drop(banner.loadFailed, {"OnBannerAdFailedEvent", "OnBannerAdFailedEvent2"});
+    drop(banner.clicked, {"OnBannerAdClickedEvent", "OnBannerAdClickedEvent2"});
+    drop(banner.revenuePaid, {"OnBannerAdRevenuePaidEvent", "OnBannerAdRevenuePaidEvent2"});
 }
 
 bool MediationHandler::InternetReachable() {

@@ -28,6 +28,14 @@ namespace game {
 // Run when a rewarded ad grants its reward.
 using RewardUserDelegate = std::function<void()>;
 
+// What the hub's reports added up to over the run.
+struct AdTally {
+    int interstitialImpressions = 0;
+    int rewardedImpressions = 0;
+    int bannerImpressions = 0;
+    double revenueUsd = 0;
+};
+
 class MediationHandler : public engine::Component, public engine::SingleInstance<MediationHandler> {
 public:
     // Settings. Keys and ad-unit identifiers are deployment settings (the settings file).
@@ -63,12 +71,68 @@ public:
     // and the internet is reachable; otherwise does nothing.
     void OnAllSDKsReady();
 
-    // --- the format requests of the loading routine
+    // --- interstitial: shown at the front end's pre-game moments and by the countdown cycle.
+    // Offline nothing is shown; in low-memory mode, or with no mediated ad ready, the second
+    // network's interstitial is shown instead (and, when none was ready, a mediated load starts).
+    void ShowInterstitial();
     void LoadInterstitialAds();
-    void InitializeSmallBanner();
-    void InitializeSmallBanner2();
+    bool IsInterstitialAdReady();
+
+    // --- rewarded: `_delegate` runs when the ad on screen grants its reward. Dropped without a
+    // call when offline, in low-memory mode or with no ad ready.
     void InitializeRewardedAds();
     void LoadRewardedVideo();
+    void ShowRewardedVideo(RewardUserDelegate _delegate);
+    bool IsRewardedAdReady();
+
+    // --- banners, two slots (the second's operations end in 2)
+    void InitializeSmallBanner();
+    void InitializeSmallBanner2();
+    void LoadSmallBanner();
+    void LoadSmallBanner2();
+    void ShowSmallBanner();
+    void ShowSmallBanner2();
+    void HideSmallBanner();
+    void HideSmallBanner2();
+    void ResetBannerPos(services::BannerPosition pos);
+    void ResetBannerPos2(services::BannerPosition pos);
+
+    // --- the mediation SDK's events. The streams are shared by every ad of a format and the
+    // handlers do not look at the ad unit, so an event of either banner reaches both slots.
+    void OnInterstitialLoadedEvent(const std::string& adUnitId, const services::AdInfo& adInfo);
+    void OnInterstitialFailedEvent(const std::string& adUnitId, const services::ErrorInfo& errorInfo);
+    void InterstitialFailedToDisplayEvent(const std::string& adUnitId,
+                                          const services::ErrorInfo& errorInfo,
+                                          const services::AdInfo& adInfo);
+    void OnInterstitialDisplayed(const std::string& adUnitId, const services::AdInfo& adInfo);
+    void OnInterstitialDismissedEvent(const std::string& adUnitId, const services::AdInfo& adInfo);
+    void OnInterstitialAdClickedEvent(const std::string& adUnitId, const services::AdInfo& adInfo);
+    void OnInterstitialRevenuePaidEvent(const std::string& adUnitId,
+                                        const services::AdInfo& adInfo);
+
+    void OnRewardedAdLoadedEvent(const std::string& adUnitId, const services::AdInfo& adInfo);
+    void OnRewardedAdFailedEvent(const std::string& adUnitId, const services::ErrorInfo& errorInfo);
+    void OnRewardedAdFailedToDisplayEvent(const std::string& adUnitId,
+                                          const services::ErrorInfo& errorInfo,
+                                          const services::AdInfo& adInfo);
+    void OnRewardedAdClickedEvent(const std::string& adUnitId, const services::AdInfo& adInfo);
+    void OnRewardedAdDismissedEvent(const std::string& adUnitId, const services::AdInfo& adInfo);
+    void OnRewardedAdReceivedRewardEvent(const std::string& adUnitId,
+                                         const services::Reward& reward,
+                                         const services::AdInfo& adInfo);
+    void OnRewardedAdRevenuePaidEvent(const std::string& adUnitId, const services::AdInfo& adInfo);
+
+    void OnBannerAdLoadedEvent(const std::string& adUnitId, const services::AdInfo& adInfo);
+    void OnBannerAdFailedEvent(const std::string& adUnitId, const services::ErrorInfo& errorInfo);
+    void OnBannerAdClickedEvent(const std::string& adUnitId, const services::AdInfo& adInfo);
+    void OnBannerAdRevenuePaidEvent(const std::string& adUnitId, const services::AdInfo& adInfo);
+    void OnBannerAdLoadedEvent2(const std::string& adUnitId, const services::AdInfo& adInfo);
+    void OnBannerAdFailedEvent2(const std::string& adUnitId, const services::ErrorInfo& errorInfo);
+    void OnBannerAdClickedEvent2(const std::string& adUnitId, const services::AdInfo& adInfo);
+    void OnBannerAdRevenuePaidEvent2(const std::string& adUnitId, const services::AdInfo& adInfo);
+
+    // Back-off before the next load after `attempt` consecutive failures: 2, 4, 8 ... 64 s.
+    static float RetryDelaySeconds(int attempt);
 
     // --- reporting (adInfo null: absent)
     void TrackAdImpression(const std::string& adUnitId, const services::AdInfo* adInfo, int adtype);
@@ -85,12 +149,32 @@ public:
     bool SolarEngineReady() const { return _solarEngineReady; }
     bool FirebaseReady() const { return _firebaseReady; }
     bool AdLoadingStarted() const { return _adLoadingStarted; }
+    int InterstitialRetryAttempt() const { return _interstitialRetryAttempt; }
+    int RewardedRetryAttempt() const { return _rewardedRetryAttempt; }
+    bool IsBannerShowing() const { return _isBannerShowing; }
+    bool IsBannerShowing2() const { return _isBannerShowing2; }
+    // Paid impressions the hub reported, by format, and their revenue (for the run's summary).
+    const AdTally& Tally() const { return _tally; }
 
 private:
     void OnSdkInitializedEvent(const services::SdkConfiguration& configuration);
     void OnDependencyCheck(const services::Task<services::DependencyStatus>& task);
     engine::Routine LoadAdsSequentially();
-    void LoadSmallBanner(const std::string& adUnitId, services::BannerPosition position);
+    struct BannerSlot;
+    BannerSlot slot(int number);
+    void InitializeSlot(const BannerSlot& slot);
+    void LoadSlot(const BannerSlot& slot);
+    void ShowSlot(const BannerSlot& slot);
+    void ResetSlotPos(const BannerSlot& slot, services::BannerPosition pos);
+    void OnSlotLoaded(const BannerSlot& slot);
+    void OnSlotFailed(const BannerSlot& slot);
+    void OnSlotClicked(const BannerSlot& slot, const std::string& adUnitId,
+                       const services::AdInfo& adInfo);
+    void OnSlotRevenuePaid(const BannerSlot& slot, const std::string& adUnitId,
+                           const services::AdInfo& adInfo);
+    void SubscribeInterstitialLoadSide(services::AdMediation& mediation);
+    void UnsubscribeAll();
+    services::AdMediation* Mediation();
     void SendPanelEvent(const std::string& panelName, const char* action);
     bool InternetReachable();
 
@@ -105,6 +189,7 @@ private:
     bool _adLoadingStarted = false;
     bool _isLowRamDevice = false;
     engine::RoutineHandle _loadAdsRoutine;
+    AdTally _tally;
 };
 
 }  // namespace game

@@ -19,6 +19,13 @@ void MediationHandler::TrackAdImpression(const std::string& adUnitId,
     record.ecpm = AdReporting::EcpmFromRevenue(adInfo->revenue);
     record.currency = AdReporting::Currency;
     record.rendered = true;
+    switch (adtype) {
+        case AdTypeCode::Interstitial: ++_tally.interstitialImpressions; break;
+        case AdTypeCode::RewardedMediated: ++_tally.rewardedImpressions; break;
+        case AdTypeCode::Banner: ++_tally.bannerImpressions; break;
+        default: break;
+    }
+    _tally.revenueUsd += adInfo->revenue;
     if (services::Attribution* attribution = services::serviceSet(world()).attribution)
         attribution->trackAdImpression(record);
     FireBaseTrackAdRevenue(*adInfo);
