@@ -69,6 +69,9 @@ public:
     std::vector<std::string> testDevices;
     std::string sdkKey;
     bool interstitialReady = false;
+    bool rewardedReady = false;
+    // Where each banner was created or last moved to.
+    std::map<std::string, services::BannerPosition> bannerPositions;
 
     // The SDK reports its initialisation (on the main thread, as the real one does).
     void finishInitialization() {
@@ -105,11 +108,12 @@ public:
     void loadRewardedAd(const std::string& unit) override {
         journal_.add("mediation.loadRewardedAd " + unit);
     }
-    bool isRewardedAdReady(const std::string&) const override { return false; }
+    bool isRewardedAdReady(const std::string&) const override { return rewardedReady; }
     void showRewardedAd(const std::string& unit, const std::string&, const std::string&) override {
         journal_.add("mediation.showRewardedAd " + unit);
     }
-    void createBanner(const std::string& unit, services::BannerPosition) override {
+    void createBanner(const std::string& unit, services::BannerPosition position) override {
+        bannerPositions[unit] = position;
         journal_.add("mediation.createBanner " + unit);
     }
     void setBannerExtraParameter(const std::string& unit, const std::string& key,
@@ -125,7 +129,9 @@ public:
     void hideBanner(const std::string& unit) override {
         journal_.add("mediation.hideBanner " + unit);
     }
-    void updateBannerPosition(const std::string& unit, services::BannerPosition) override {
+    void updateBannerPosition(const std::string& unit,
+                              services::BannerPosition position) override {
+        bannerPositions[unit] = position;
         journal_.add("mediation.updateBannerPosition " + unit);
     }
     void destroyBanner(const std::string& unit) override {
