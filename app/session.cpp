@@ -231,8 +231,12 @@ int runSession(const RunOptions& options) {
     }
     world.setStore(engine::SqliteStore::open(options.dataDir));
     applyDeviceConditions(world, options);
-    auto& simulators = services::sim::Simulators::install(
-        world, {*std::move(scenario), options.seed, options.dataDir});
+    services::sim::SimulatorOptions simulatorOptions{*std::move(scenario), options.seed,
+                                                     options.dataDir};
+    // The ads are drawn as a real SDK would; with nobody at the screen they close themselves.
+    simulatorOptions.drawAds = true;
+    simulatorOptions.autoCloseAds = options.autoplay || !windowed;
+    auto& simulators = services::sim::Simulators::install(world, std::move(simulatorOptions));
     for (const std::string& secret : settings->secrets()) simulators.records().addSecret(secret);
     world.state<content::AdSettings>() = *std::move(settings);
     std::vector<std::filesystem::path> unusedContent = prepareWorld(world, options, display);

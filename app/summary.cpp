@@ -11,6 +11,7 @@
 #include "game/props/keyboard_trigger.h"
 #include "game/props/player_run_machine.h"
 #include "game/props/waypoint_follower.h"
+#include "services/sim/simulators.h"
 
 namespace app {
 
@@ -36,11 +37,17 @@ std::string summaryLine(const engine::World& world, long framesRun) {
     }
     const auto* motor = world.findObjectOfType<Pacekit::ThirdPersonController>(true);
     const auto* knockout = world.findObjectOfType<game::PlayerHurdleExplosionRagdoll>(true);
+    // The paid impressions the mediation SDK served, one per revenue-paid event in its record.
+    // (The hub's own reports can count one twice: the banner streams are shared by both slots.)
+    const auto* simulators = world.system<services::sim::Simulators>();
+    const services::sim::MediationSim::Served ads =
+        simulators ? simulators->mediation().served() : services::sim::MediationSim::Served{};
     std::snprintf(
         line, sizeof line,
         "Summary: level %d, points %d, walking speed %.2f m/s, distance walked %.1f m, jumps %d "
         "(%ld frames, %.2f s of game time), knockouts %d, respawns %d, run-machine payments %d, "
-        "key presses %d, dents %d, wanderer arrivals %d, state %016" PRIx64,
+        "key presses %d, dents %d, wanderer arrivals %d, interstitials %d, rewarded %d, "
+        "banner impressions %d, revenue USD %.4f, state %016" PRIx64,
         manager->CurrentLevelNumber(), manager->CurrentPoints(), manager->CurrentMoveSpeed(),
         motor ? motor->DistanceWalked() : 0.0f, motor ? motor->JumpCount() : 0, framesRun,
         world.time().time, knockout ? knockout->KnockoutCount() : 0,
@@ -49,7 +56,8 @@ std::string summaryLine(const engine::World& world, long framesRun) {
         total<game::KeyboardTrigger>(world, &game::KeyboardTrigger::PressCount),
         total<game::GroundDeformer>(world, &game::GroundDeformer::DentCount),
         total<game::WaypointFollower>(world, &game::WaypointFollower::ArrivalCount),
-        worldStateHash(world));
+        ads.interstitials, ads.rewarded, ads.bannerImpressions,
+        ads.revenueUsd, worldStateHash(world));
     return line;
 }
 

@@ -20,6 +20,10 @@ void buildMonetisationObjects(engine::World& world) {
             hub.ApplovinRewarded = settings.rewardedUnitId;
             hub.AppKey = settings.attributionAppKey;
             hub.isTestMode = settings.testMode;
+            // The first banner shows as soon as it loads, at the bottom centre where the
+            // on-screen controls leave room; the second waits for a control that asks for it.
+            hub.isShowBanner = true;
+            hub._BannerPosition = services::BannerPosition::BottomCenter;
             // An empty list counts as none set: nothing is handed to the SDK.
             if (!settings.testDevices.empty()) hub.TestDevices = settings.testDevices;
         });

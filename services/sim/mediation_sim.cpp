@@ -277,10 +277,7 @@ void MediationSim::show(Kind kind, const std::string& adUnitId, const std::strin
         };
     };
     const double shown = script.showSeconds;
-    after(0, emit("displayed", &FullscreenAdEvents::displayed));
-    after(0, emit("revenuePaid", &FullscreenAdEvents::revenuePaid));
-    if (dice_.chance(script.clickRate))
-        after(shown * 0.5, emit("clicked", &FullscreenAdEvents::clicked));
+    const bool clicks = dice_.chance(script.clickRate);
     auto reward = [this, adUnitId, info] {
         Json fields = adFields(adUnitId, info);
         fields["label"] = script_.reward.label;
@@ -293,9 +290,40 @@ void MediationSim::show(Kind kind, const std::string& adUnitId, const std::strin
         emitHidden();
     };
     const bool rewarded = kind == Kind::Rewarded;
-    if (rewarded && script_.rewardOrder == RewardOrder::BeforeHidden) after(shown, reward);
-    after(shown, hidden);
-    if (rewarded && script_.rewardOrder == RewardOrder::AfterHidden) after(shown, reward);
+    // The end of the ad: the hidden event and, for the rewarded ad, the reward in scripted order.
+    auto end = [this, rewarded, reward, hidden](double delay) {
+        if (rewarded && script_.rewardOrder == RewardOrder::BeforeHidden) after(delay, reward);
+        after(delay, hidden);
+        if (rewarded && script_.rewardOrder == RewardOrder::AfterHidden) after(delay, reward);
+    };
+    auto clicked = emit("clicked", &FullscreenAdEvents::clicked);
+    auto paid = [this, rewarded, revenue = info.revenue,
+                 emitPaid = emit("revenuePaid", &FullscreenAdEvents::revenuePaid)] {
+        ++(rewarded ? served_.rewarded : served_.interstitials);
+        served_.revenueUsd += revenue;
+        emitPaid();
+    };
+    if (screen_) {
+        // On screen the ad lasts until its close control is pressed, in real time, while the game
+        // is paused; the events go out after the call that showed it, as always.
+        AdScreen::FullScreenAd view;
+        view.network = info.networkName;
+        view.format = rewarded ? "Rewarded" : "Interstitial";
+        view.closeAfterSeconds = shown;
+        if (clicks) view.clickAfter = shown * 0.5;
+        view.onClick = [this, clicked] { after(0, clicked); };
+        view.onClose = [end] { end(0); };
+        after(0, [this, view, end] {
+            if (!screen_->present(view)) end(0);  // another SDK's ad is up: this one ends unseen
+        });
+        after(0, emit("displayed", &FullscreenAdEvents::displayed));
+        after(0, paid);
+        return;
+    }
+    after(0, emit("displayed", &FullscreenAdEvents::displayed));
+    after(0, paid);
+    if (clicks) after(shown * 0.5, clicked);
+    end(shown);
 }
 
 // --------------------------------------------------------------------------- banners
@@ -340,6 +368,7 @@ void MediationSim::loadBanner(const std::string& adUnitId, std::uint64_t generat
             banner.paidForThisLoad = false;
             context_.records.event(kService, "banner.loaded", adFields(adUnitId, info));
             bannerEvents_.loaded.emit(adUnitId, info);
+            drawBanner(adUnitId);
             if (banner.visible) payBanner(adUnitId);
         } else {
             banner.loaded = false;
@@ -347,6 +376,7 @@ void MediationSim::loadBanner(const std::string& adUnitId, std::uint64_t generat
             failed["adUnit"] = Records::unitRef(adUnitId);
             context_.records.event(kService, "banner.loadFailed", failed);
             bannerEvents_.loadFailed.emit(adUnitId, error);
+            drawBanner(adUnitId);
         }
         // Banners refresh on their own, loaded or not.
         after(script_.banner.refreshSeconds, [this, adUnitId, generation] {
@@ -368,17 +398,43 @@ void MediationSim::payBanner(const std::string& adUnitId) {
         const auto found = banners_.find(adUnitId);
         if (found == banners_.end() || found->second.generation != generation) return;
         context_.records.event(kService, "banner.revenuePaid", adFields(adUnitId, info));
+        ++served_.bannerImpressions;
+        served_.revenueUsd += info.revenue;
         bannerEvents_.revenuePaid.emit(adUnitId, info);
     });
     if (dice_.chance(script_.banner.clickRate))
-        after(script_.banner.refreshSeconds * 0.5, [this, adUnitId, info, generation] {
-            const auto found = banners_.find(adUnitId);
-            if (found == banners_.end() || found->second.generation != generation ||
-                !found->second.visible)
-                return;
-            context_.records.event(kService, "banner.clicked", adFields(adUnitId, info));
-            bannerEvents_.clicked.emit(adUnitId, info);
+        after(script_.banner.refreshSeconds * 0.5, [this, adUnitId, generation] {
+            // A drawn banner is tapped like a user would; the tap makes the click.
+            if (screen_ && screen_->pressBanner(adUnitId)) return;
+            clickBanner(adUnitId, generation);
         });
+}
+
+void MediationSim::clickBanner(const std::string& adUnitId, std::uint64_t generation) {
+    const auto found = banners_.find(adUnitId);
+    if (found == banners_.end() || found->second.generation != generation ||
+        !found->second.visible)
+        return;
+    const AdInfo info = found->second.ad;
+    context_.records.event(kService, "banner.clicked", adFields(adUnitId, info));
+    bannerEvents_.clicked.emit(adUnitId, info);
+}
+
+void MediationSim::drawBanner(const std::string& adUnitId) {
+    if (!screen_) return;
+    const auto found = banners_.find(adUnitId);
+    if (found == banners_.end() || !found->second.visible || !found->second.loaded) {
+        screen_->hideBanner(adUnitId);
+        return;
+    }
+    const Banner& banner = found->second;
+    const std::uint64_t generation = banner.generation;
+    screen_->showBanner(adUnitId, banner.position, banner.ad.networkName,
+                        [this, adUnitId, generation] {
+                            after(0, [this, adUnitId, generation] {
+                                clickBanner(adUnitId, generation);
+                            });
+                        });
 }
 
 void MediationSim::setBannerExtraParameter(const std::string& adUnitId, const std::string& key,
@@ -400,6 +456,7 @@ void MediationSim::showBanner(const std::string& adUnitId) {
     const auto found = banners_.find(adUnitId);
     if (found == banners_.end()) return;
     found->second.visible = true;
+    drawBanner(adUnitId);
     payBanner(adUnitId);
 }
 
@@ -407,6 +464,7 @@ void MediationSim::hideBanner(const std::string& adUnitId) {
     context_.records.call(kService, "banner.hide", {{"adUnit", Records::unitRef(adUnitId)}});
     if (auto found = banners_.find(adUnitId); found != banners_.end())
         found->second.visible = false;
+    drawBanner(adUnitId);
 }
 
 void MediationSim::updateBannerPosition(const std::string& adUnitId, BannerPosition position) {
@@ -415,11 +473,13 @@ void MediationSim::updateBannerPosition(const std::string& adUnitId, BannerPosit
         {{"adUnit", Records::unitRef(adUnitId)}, {"position", positionName(position)}});
     if (auto found = banners_.find(adUnitId); found != banners_.end())
         found->second.position = position;
+    drawBanner(adUnitId);
 }
 
 void MediationSim::destroyBanner(const std::string& adUnitId) {
     context_.records.call(kService, "banner.destroy", {{"adUnit", Records::unitRef(adUnitId)}});
     banners_.erase(adUnitId);
+    drawBanner(adUnitId);
 }
 
 bool MediationSim::bannerVisible(const std::string& adUnitId) const {

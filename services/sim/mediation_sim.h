@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "services/ad_mediation.h"
+#include "services/sim/ad_screen.h"
 #include "services/sim/dice.h"
 #include "services/sim/scenario.h"
 #include "services/sim/sim_context.h"
@@ -49,6 +50,20 @@ public:
     void updateBannerPosition(const std::string& adUnitId, BannerPosition position) override;
     void destroyBanner(const std::string& adUnitId) override;
 
+    // Where full-screen ads and banners are drawn; without a screen a full-screen ad closes by
+    // itself after its scripted time and banners are not drawn.
+    void setScreen(AdScreen* screen) { screen_ = screen; }
+
+    // The paid impressions the SDK served so far (one per revenue-paid event it sent) and
+    // their revenue: what the game's reports should add up to.
+    struct Served {
+        int interstitials = 0;
+        int rewarded = 0;
+        int bannerImpressions = 0;
+        double revenueUsd = 0;
+    };
+    const Served& served() const { return served_; }
+
     // What a test may want to see.
     bool bannerVisible(const std::string& adUnitId) const;
     bool bannerExists(const std::string& adUnitId) const { return banners_.count(adUnitId) > 0; }
@@ -82,6 +97,9 @@ private:
     bool anyShowing() const;
     void loadBanner(const std::string& adUnitId, std::uint64_t generation);
     void payBanner(const std::string& adUnitId);
+    void clickBanner(const std::string& adUnitId, std::uint64_t generation);
+    // Puts the banner on the screen when it is visible and loaded, takes it off otherwise.
+    void drawBanner(const std::string& adUnitId);
     // The ad a fill gives: a network by weight, its revenue.
     AdInfo fill(const FormatScript& script, const std::string& adUnitId, const char* format);
     ErrorInfo loadError(const FormatScript& script);
@@ -99,6 +117,8 @@ private:
     std::map<std::string, Fullscreen> rewarded_;
     std::map<std::string, Banner> banners_;
     std::uint64_t nextBannerGeneration_ = 1;
+    AdScreen* screen_ = nullptr;
+    Served served_;
 };
 
 }  // namespace services::sim

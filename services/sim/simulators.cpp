@@ -38,6 +38,11 @@ Simulators::Simulators(engine::World& world, SimulatorOptions options)
         persistent ? options.dataDir / RemoteConfigSim::kStateFileName : std::filesystem::path{},
         std::chrono::floor<std::chrono::seconds>(world.wallClock().now()));
     attribution_ = std::make_unique<AttributionSim>(context);
+    if (options.drawAds) {
+        screen_ = std::make_unique<AdScreen>(world);
+        screen_->autoClose = options.autoCloseAds;
+        mediation_->setScreen(screen_.get());
+    }
     records_->event("simulators", "start",
                     {{"seed", seed},
                      {"memoryMB", device_.systemMemoryMB()},
@@ -58,6 +63,7 @@ void Simulators::platformEvents(engine::World&) {
 
 void Simulators::endFrame(engine::World& world) {
     delivery_->pump(world.time().time);  // first: the clock the record reads moves on
+    if (screen_) screen_->update();
     applyReachability(world);
 }
 

@@ -19,6 +19,7 @@
 #include "engine/core/system.h"
 #include "engine/core/world.h"
 #include "services/sim/ad_network_sim.h"
+#include "services/sim/ad_screen.h"
 #include "services/sim/analytics_sim.h"
 #include "services/sim/attribution_sim.h"
 #include "services/sim/delivery.h"
@@ -33,6 +34,11 @@ struct SimulatorOptions {
     std::uint64_t seed = 1;  // used when the scenario names none
     // Records (services.jsonl) and the remote configuration's state go here; empty: memory only.
     std::filesystem::path dataDir;
+    // Draw the ads on an engine UI canvas in the world (full-screen ads pause the game until
+    // closed; see AdScreen). Off: full-screen ads close by themselves after their scripted time.
+    bool drawAds = false;
+    // Press a full-screen ad's close control as soon as it is active (autoplay, headless runs).
+    bool autoCloseAds = false;
 };
 
 class Simulators final : public engine::System {
@@ -55,12 +61,15 @@ public:
     void shutdown();
 
     MediationSim& mediation() { return *mediation_; }
+    const MediationSim& mediation() const { return *mediation_; }
     AdNetworkSim& adNetwork() { return *adNetwork_; }
     AnalyticsSim& analytics() { return *analytics_; }
     RemoteConfigSim& remoteConfig() { return *remoteConfig_; }
     AttributionSim& attribution() { return *attribution_; }
     Records& records() { return *records_; }
     Delivery& delivery() { return *delivery_; }
+    // Null unless the options asked for drawn ads.
+    AdScreen* screen() { return screen_.get(); }
     const Scenario& scenario() const { return scenario_; }
 
 private:
@@ -70,6 +79,7 @@ private:
     engine::Device& device_;
     std::unique_ptr<Delivery> delivery_;
     std::unique_ptr<Records> records_;
+    std::unique_ptr<AdScreen> screen_;
     std::unique_ptr<MediationSim> mediation_;
     std::unique_ptr<AdNetworkSim> adNetwork_;
     std::unique_ptr<AnalyticsSim> analytics_;

@@ -66,6 +66,7 @@ struct Summary {
     }
     std::string state;  // the 16 hex digits that end the line
     std::string line;
+    double revenueUsd = -1;  // "revenue USD X" before the state; -1 when the line has none
 };
 std::optional<Summary> parseSummary(const std::string& output);
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include "content/ad_settings.h"
@@ -113,6 +114,46 @@ TEST(ServicesRun, AHeadlessRunLeavesAReadableRecordWithoutAnyKey) {
     }
     for (const std::string& secret : settings->secrets())
         EXPECT_EQ(run.err.find(secret), std::string::npos);
+}
+
+// Paid impressions of the mediation SDK in the record: the lines of the event, and their revenue.
+struct Paid {
+    int count = 0;
+    double revenue = 0;
+};
+Paid paidIn(const std::string& record, const std::string& event) {
+    Paid paid;
+    std::istringstream lines(record);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("\"service\":\"mediation\"") == std::string::npos ||
+            line.find("\"name\":\"" + event + "\"") == std::string::npos)
+            continue;
+        ++paid.count;
+        const auto at = line.find("\"revenue\":");
+        if (at != std::string::npos) paid.revenue += std::stod(line.substr(at + 10));
+    }
+    return paid;
+}
+
+TEST(ServicesRun, AnAutoplayRunShowsTheBannerAndItsSummaryAgreesWithTheRecord) {
+    TempDir scratch;
+    const RunResult run = runPacerun({"--headless", "--autoplay", "--seconds", "120", "--quiet",
+                                      "--data-dir", (scratch / "data").string()},
+                                     scratch.path());
+    ASSERT_EQ(run.exitCode, 0) << describe(run);
+    const auto summary = parseSummary(run.out);
+    ASSERT_TRUE(summary) << describe(run);
+    const std::string record = readAll(scratch / "data" / "services.jsonl");
+    const Paid banners = paidIn(record, "banner.revenuePaid");
+    const Paid interstitials = paidIn(record, "interstitial.revenuePaid");
+    const Paid rewarded = paidIn(record, "rewarded.revenuePaid");
+    EXPECT_GE(banners.count, 1) << summary->line;  // the first banner shows once loaded
+    EXPECT_EQ(summary->count("banner impressions"), banners.count) << summary->line;
+    EXPECT_EQ(summary->count("interstitials"), interstitials.count) << summary->line;
+    EXPECT_EQ(summary->count("rewarded"), rewarded.count) << summary->line;
+    EXPECT_NEAR(summary->revenueUsd, banners.revenue + interstitials.revenue + rewarded.revenue,
+                1e-4)
+        << summary->line;
 }
 
 }  // namespace

@@ -23,14 +23,17 @@ inline services::sim::Scenario scenarioFrom(const std::string& json) {
 
 class SimWorld {
 public:
+    // `drawAds`: the ads go on an AdScreen in the world, as in the executable.
     explicit SimWorld(const std::string& scenarioJson, std::uint64_t seed = 7,
-                      std::filesystem::path dataDir = {})
+                      std::filesystem::path dataDir = {}, bool drawAds = false)
         : mainThread(std::this_thread::get_id()) {
         engine::device(world).setSystemMemoryMB(4096);
         engine::device(world).setInternetReachability(
             engine::NetworkReachability::ViaLocalAreaNetwork);
-        sims = &services::sim::Simulators::install(
-            world, {scenarioFrom(scenarioJson), seed, std::move(dataDir)});
+        services::sim::SimulatorOptions options{scenarioFrom(scenarioJson), seed,
+                                                std::move(dataDir)};
+        options.drawAds = drawAds;
+        sims = &services::sim::Simulators::install(world, std::move(options));
     }
     ~SimWorld() { sims->shutdown(); }
     SimWorld(const SimWorld&) = delete;
