@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/input_system.h"
 #include "engine/ui/button.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "tests/services/sim_world.h"
@@ -167,6 +169,45 @@ TEST(AdScreen, ABannerIsDrawnAtItsPositionWhileShownAndLoadedAndATapIsAClick) {
     sdk.hideBanner(kBanner);
     EXPECT_FALSE(sim->screen()->bannerShown(kBanner));
     EXPECT_FALSE(sim->screen()->pressBanner(kBanner));
+}
+
+TEST(AdScreen, AFingerTapsTheAdAndTheMouseClosesItOnceTheCountdownEnds) {
+    engine::World world;
+    world.addSystem<engine::ui::EventSystem>();
+    auto& input = world.addSystem<engine::input::InputSystem>();
+    input.setScreenSize({1920, 1080});
+    world.loadSceneNow({"game", [](engine::World&) {}});
+    services::sim::AdScreen screen(world);
+    int clicks = 0, closes = 0;
+    services::sim::AdScreen::FullScreenAd ad;
+    ad.network = "AppLovin";
+    ad.format = "Rewarded";
+    ad.closeAfterSeconds = 1;
+    ad.onClick = [&] { ++clicks; };
+    ad.onClose = [&] { ++closes; };
+    ASSERT_TRUE(screen.present(ad));
+    world.step(1.0f / 60.0f);
+
+    const engine::Vec2 card{960, 540};
+    const engine::Vec2 close{1920 - 40 - 180, 1080 - 40 - 55};
+    const auto tap = [&](engine::Vec2 at, bool mouse) {
+        if (mouse) input.mouseButton(-1, true, at); else input.touchDown(0, at);
+        world.step(1.0f / 60.0f);
+        if (mouse) input.mouseButton(-1, false, at); else input.touchUp(0, at);
+        world.step(1.0f / 60.0f);
+    };
+    tap(card, false);
+    EXPECT_EQ(clicks, 1);
+    tap(close, true);  // the countdown still runs: the control does not take it
+    EXPECT_EQ(closes, 0);
+    for (int i = 0; i < 60; ++i) {
+        world.step(1.0f / 60.0f);
+        screen.update();
+    }
+    tap(close, true);
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(screen.showingFullScreen());
+    EXPECT_EQ(world.time().timeScale, 1.0f);
 }
 
 }  // namespace
