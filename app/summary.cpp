@@ -56,8 +56,8 @@ std::string summaryLine(const engine::World& world, long framesRun) {
         total<game::KeyboardTrigger>(world, &game::KeyboardTrigger::PressCount),
         total<game::GroundDeformer>(world, &game::GroundDeformer::DentCount),
         total<game::WaypointFollower>(world, &game::WaypointFollower::ArrivalCount),
-        ads.interstitials, ads.rewarded, ads.bannerImpressions,
-        ads.revenueUsd, worldStateHash(world));
+        ads.interstitials, ads.rewarded, ads.bannerImpressions, ads.revenueUsd,
+        worldStateHash(world));
     return line;
 }
 

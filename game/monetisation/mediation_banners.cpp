@@ -69,12 +69,24 @@ MediationHandler::BannerSlot MediationHandler::slot(int number) {
             &MediationHandler::OnBannerAdRevenuePaidEvent2};
 }
 
-void MediationHandler::InitializeSmallBanner() { InitializeSlot(slot(1)); }
-void MediationHandler::InitializeSmallBanner2() { InitializeSlot(slot(2)); }
-void MediationHandler::LoadSmallBanner() { LoadSlot(slot(1)); }
-void MediationHandler::LoadSmallBanner2() { LoadSlot(slot(2)); }
-void MediationHandler::ShowSmallBanner() { ShowSlot(slot(1)); }
-void MediationHandler::ShowSmallBanner2() { ShowSlot(slot(2)); }
+void MediationHandler::InitializeSmallBanner() {
+    InitializeSlot(slot(1));
+}
+void MediationHandler::InitializeSmallBanner2() {
+    InitializeSlot(slot(2));
+}
+void MediationHandler::LoadSmallBanner() {
+    LoadSlot(slot(1));
+}
+void MediationHandler::LoadSmallBanner2() {
+    LoadSlot(slot(2));
+}
+void MediationHandler::ShowSmallBanner() {
+    ShowSlot(slot(1));
+}
+void MediationHandler::ShowSmallBanner2() {
+    ShowSlot(slot(2));
+}
 
 void MediationHandler::HideSmallBanner() {
     if (services::AdMediation* mediation = Mediation()) mediation->hideBanner(ApplovinBannerId);
@@ -83,8 +95,12 @@ void MediationHandler::HideSmallBanner2() {
     if (services::AdMediation* mediation = Mediation()) mediation->hideBanner(ApplovinBannerId2);
 }
 
-void MediationHandler::ResetBannerPos(services::BannerPosition pos) { ResetSlotPos(slot(1), pos); }
-void MediationHandler::ResetBannerPos2(services::BannerPosition pos) { ResetSlotPos(slot(2), pos); }
+void MediationHandler::ResetBannerPos(services::BannerPosition pos) {
+    ResetSlotPos(slot(1), pos);
+}
+void MediationHandler::ResetBannerPos2(services::BannerPosition pos) {
+    ResetSlotPos(slot(2), pos);
+}
 
 void MediationHandler::OnBannerAdLoadedEvent(const std::string&, const AdInfo&) {
     OnSlotLoaded(slot(1));
@@ -119,10 +135,11 @@ void MediationHandler::InitializeSlot(const BannerSlot& s) {
     if (services::AdMediation* mediation = Mediation()) {
         // Subscribed for the rest of the run, with no removal first.
         services::BannerAdEvents& events = mediation->bannerEvents();
-        events.loaded.add({this, s.loadedHandler},
-                          [this, handler = s.onLoaded](const std::string& unit, const AdInfo& info) {
-                              (this->*handler)(unit, info);
-                          });
+        events.loaded.add(
+            {this, s.loadedHandler},
+            [this, handler = s.onLoaded](const std::string& unit, const AdInfo& info) {
+                (this->*handler)(unit, info);
+            });
         events.loadFailed.add(
             {this, s.failedHandler},
             [this, handler = s.onFailed](const std::string& unit, const ErrorInfo& error) {

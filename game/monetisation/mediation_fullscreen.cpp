@@ -234,8 +234,7 @@ void MediationHandler::OnRewardedAdFailedToDisplayEvent(const std::string&, cons
     LoadRewardedVideo();
 }
 
-void MediationHandler::OnRewardedAdClickedEvent(const std::string& adUnitId,
-                                                const AdInfo& adInfo) {
+void MediationHandler::OnRewardedAdClickedEvent(const std::string& adUnitId, const AdInfo& adInfo) {
     TrackAdClick(adUnitId, &adInfo, AdTypeCode::RewardedMediated);
 }
 
@@ -247,7 +246,8 @@ void MediationHandler::OnRewardedAdReceivedRewardEvent(const std::string&, const
                                                        const AdInfo&) {
     world().time().timeScale = 1.0f;
     if (NotifyReward) {
-        // Cleared before it runs, so a callback that asks for another rewarded ad keeps the new one.
+        // Cleared before it runs, so a callback that asks for another rewarded ad keeps the new
+        // one.
         RewardUserDelegate reward = std::move(NotifyReward);
         NotifyReward = nullptr;
         reward();

@@ -100,7 +100,8 @@ public:
     // --- the mediation SDK's events. The streams are shared by every ad of a format and the
     // handlers do not look at the ad unit, so an event of either banner reaches both slots.
     void OnInterstitialLoadedEvent(const std::string& adUnitId, const services::AdInfo& adInfo);
-    void OnInterstitialFailedEvent(const std::string& adUnitId, const services::ErrorInfo& errorInfo);
+    void OnInterstitialFailedEvent(const std::string& adUnitId,
+                                   const services::ErrorInfo& errorInfo);
     void InterstitialFailedToDisplayEvent(const std::string& adUnitId,
                                           const services::ErrorInfo& errorInfo,
                                           const services::AdInfo& adInfo);

@@ -20,10 +20,17 @@ void MediationHandler::TrackAdImpression(const std::string& adUnitId,
     record.currency = AdReporting::Currency;
     record.rendered = true;
     switch (adtype) {
-        case AdTypeCode::Interstitial: ++_tally.interstitialImpressions; break;
-        case AdTypeCode::RewardedMediated: ++_tally.rewardedImpressions; break;
-        case AdTypeCode::Banner: ++_tally.bannerImpressions; break;
-        default: break;
+        case AdTypeCode::Interstitial:
+            ++_tally.interstitialImpressions;
+            break;
+        case AdTypeCode::RewardedMediated:
+            ++_tally.rewardedImpressions;
+            break;
+        case AdTypeCode::Banner:
+            ++_tally.bannerImpressions;
+            break;
+        default:
+            break;
     }
     _tally.revenueUsd += adInfo->revenue;
     if (services::Attribution* attribution = services::serviceSet(world()).attribution)

@@ -17,7 +17,7 @@ using engine::GameObject;
 using engine::Vec2;
 namespace ui = engine::ui;
 
-constexpr int kSortingOrder = 30000;  // above every canvas of the game
+constexpr int kSortingOrder = 30000;   // above every canvas of the game
 constexpr Vec2 kBannerSize{640, 100};  // 320x50 points at two pixels each, in reference units
 const engine::Color kPanelTint{0.04f, 0.05f, 0.09f, 0.97f};
 const engine::Color kCardTint{0.16f, 0.36f, 0.72f, 1};
@@ -41,8 +41,8 @@ ui::Image& fill(GameObject& object, engine::Color color) {
     return image;
 }
 
-ui::Text& label(engine::World& world, GameObject& parent, const std::string& name,
-                std::string text, int fontSize, engine::Color color) {
+ui::Text& label(engine::World& world, GameObject& parent, const std::string& name, std::string text,
+                int fontSize, engine::Color color) {
     GameObject& object = element(world, parent, name, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     auto& t = object.addComponent<ui::Text>();
     t.text = std::move(text);
@@ -57,15 +57,24 @@ ui::Text& label(engine::World& world, GameObject& parent, const std::string& nam
 // Anchor (and pivot) of each banner position on the screen.
 Vec2 anchorOf(BannerPosition position) {
     switch (position) {
-        case BannerPosition::TopLeft: return {0, 1};
-        case BannerPosition::TopCenter: return {0.5f, 1};
-        case BannerPosition::TopRight: return {1, 1};
-        case BannerPosition::Centered: return {0.5f, 0.5f};
-        case BannerPosition::CenterLeft: return {0, 0.5f};
-        case BannerPosition::CenterRight: return {1, 0.5f};
-        case BannerPosition::BottomLeft: return {0, 0};
-        case BannerPosition::BottomCenter: return {0.5f, 0};
-        case BannerPosition::BottomRight: return {1, 0};
+        case BannerPosition::TopLeft:
+            return {0, 1};
+        case BannerPosition::TopCenter:
+            return {0.5f, 1};
+        case BannerPosition::TopRight:
+            return {1, 1};
+        case BannerPosition::Centered:
+            return {0.5f, 0.5f};
+        case BannerPosition::CenterLeft:
+            return {0, 0.5f};
+        case BannerPosition::CenterRight:
+            return {1, 0.5f};
+        case BannerPosition::BottomLeft:
+            return {0, 0};
+        case BannerPosition::BottomCenter:
+            return {0.5f, 0};
+        case BannerPosition::BottomRight:
+            return {1, 0};
     }
     return {0.5f, 1};
 }
@@ -99,8 +108,8 @@ GameObject& AdScreen::canvas() {
 bool AdScreen::present(FullScreenAd ad) {
     if (current_) return false;
     GameObject& root = canvas();
-    GameObject& panel =
-        element(world_, root, "SimulatedFullScreenAd", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    GameObject& panel = element(world_, root, "SimulatedFullScreenAd", {0, 0}, {1, 1}, {0.5f, 0.5f},
+                                {0, 0}, {0, 0});
     fill(panel, kPanelTint);
     // The ad itself: a card that is a click when tapped.
     GameObject& card =
@@ -108,18 +117,17 @@ bool AdScreen::present(FullScreenAd ad) {
     fill(card, kCardTint);
     auto& body = card.addComponent<ui::Button>();
     label(world_, card, "Network", ad.network, 110, kTextTint);
-    GameObject& formatLine = element(world_, card, "FormatLine", {0, 0}, {1, 0}, {0.5f, 0},
-                                     {0, 40}, {0, 80});
+    GameObject& formatLine =
+        element(world_, card, "FormatLine", {0, 0}, {1, 0}, {0.5f, 0}, {0, 40}, {0, 80});
     label(world_, formatLine, "Format", ad.format + " ad (simulated)", 48, kTextTint);
     // The close control: a countdown until it is active.
-    GameObject& closeObject = element(world_, panel, "Close", {1, 1}, {1, 1}, {1, 1},
-                                      {-40, -40}, {360, 110});
+    GameObject& closeObject =
+        element(world_, panel, "Close", {1, 1}, {1, 1}, {1, 1}, {-40, -40}, {360, 110});
     fill(closeObject, kCloseWaitingTint);
     auto& close = closeObject.addComponent<ui::Button>();
     close.interactable = false;
-    ui::Text& countdown =
-        label(world_, closeObject, "Countdown", countdownText(ad.closeAfterSeconds), 52,
-              kDarkTextTint);
+    ui::Text& countdown = label(world_, closeObject, "Countdown",
+                                countdownText(ad.closeAfterSeconds), 52, kDarkTextTint);
 
     Current shown;
     shown.ad = std::move(ad);
@@ -190,8 +198,8 @@ void AdScreen::showBanner(const std::string& key, BannerPosition position,
                           const std::string& network, std::function<void()> onClick) {
     hideBanner(key);
     const Vec2 anchor = anchorOf(position);
-    GameObject& object = element(world_, canvas(), "SimulatedBanner", anchor, anchor, anchor,
-                                 {0, 0}, kBannerSize);
+    GameObject& object =
+        element(world_, canvas(), "SimulatedBanner", anchor, anchor, anchor, {0, 0}, kBannerSize);
     fill(object, kBannerTint);
     label(world_, object, "Network", network + " banner", 40, kDarkTextTint);
     auto& button = object.addComponent<ui::Button>();

@@ -30,12 +30,12 @@ namespace services::sim {
 class AdScreen {
 public:
     struct FullScreenAd {
-        std::string network;  // shown large in the panel
-        std::string format;   // "Interstitial", "Rewarded", "App open" ...
-        double closeAfterSeconds = 5;           // the countdown, in real seconds
-        std::optional<double> clickAfter;       // a scripted tap on the ad, real seconds in
-        std::function<void()> onClick;          // every tap on the ad
-        std::function<void()> onClose;          // once, after the game was resumed
+        std::string network;               // shown large in the panel
+        std::string format;                // "Interstitial", "Rewarded", "App open" ...
+        double closeAfterSeconds = 5;      // the countdown, in real seconds
+        std::optional<double> clickAfter;  // a scripted tap on the ad, real seconds in
+        std::function<void()> onClick;     // every tap on the ad
+        std::function<void()> onClose;     // once, after the game was resumed
     };
 
     explicit AdScreen(engine::World& world);

@@ -412,8 +412,7 @@ void MediationSim::payBanner(const std::string& adUnitId) {
 
 void MediationSim::clickBanner(const std::string& adUnitId, std::uint64_t generation) {
     const auto found = banners_.find(adUnitId);
-    if (found == banners_.end() || found->second.generation != generation ||
-        !found->second.visible)
+    if (found == banners_.end() || found->second.generation != generation || !found->second.visible)
         return;
     const AdInfo info = found->second.ad;
     context_.records.event(kService, "banner.clicked", adFields(adUnitId, info));
@@ -429,12 +428,10 @@ void MediationSim::drawBanner(const std::string& adUnitId) {
     }
     const Banner& banner = found->second;
     const std::uint64_t generation = banner.generation;
-    screen_->showBanner(adUnitId, banner.position, banner.ad.networkName,
-                        [this, adUnitId, generation] {
-                            after(0, [this, adUnitId, generation] {
-                                clickBanner(adUnitId, generation);
-                            });
-                        });
+    screen_->showBanner(
+        adUnitId, banner.position, banner.ad.networkName, [this, adUnitId, generation] {
+            after(0, [this, adUnitId, generation] { clickBanner(adUnitId, generation); });
+        });
 }
 
 void MediationSim::setBannerExtraParameter(const std::string& adUnitId, const std::string& key,

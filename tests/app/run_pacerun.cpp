@@ -103,16 +103,11 @@ std::optional<Summary> parseSummary(const std::string& output) {
     static const std::regex countPattern(R"(, ([a-z -]+) (\d+))");
     std::smatch m;
     if (!std::regex_search(output, m, pattern)) return std::nullopt;
-    Summary summary{std::stoi(m[1]),
-                    std::stoi(m[2]),
-                    std::stod(m[3]),
-                    std::stod(m[4]),
-                    std::stoi(m[5]),
-                    std::stoi(m[6]),
-                    std::stoi(m[7]),
-                    {},
-                    m[10],
-                    m[0]};
+    Summary summary{std::stoi(m[1]), std::stoi(m[2]),
+                    std::stod(m[3]), std::stod(m[4]),
+                    std::stoi(m[5]), std::stoi(m[6]),
+                    std::stoi(m[7]), {},
+                    m[10],           m[0]};
     if (m[9].matched) summary.revenueUsd = std::stod(m[9]);
     const std::string counts = m[8];
     for (auto it = std::sregex_iterator(counts.begin(), counts.end(), countPattern);

@@ -58,17 +58,17 @@ struct Seen {
 
 void follow(services::AdMediation& sdk, Seen& seen) {
     auto& inter = sdk.interstitialEvents();
-    for (auto [stream, name] : {std::pair{&inter.displayed, "displayed"},
-                                std::pair{&inter.clicked, "clicked"},
-                                std::pair{&inter.hidden, "hidden"}})
-        stream->add({&seen, name}, [&seen, n = std::string(name)](const std::string&,
-                                                                  const AdInfo&) {
-            seen.events.push_back(n);
-        });
-    sdk.bannerEvents().clicked.add({&seen, "banner"}, [&seen](const std::string& unit,
-                                                              const AdInfo&) {
-        seen.events.push_back("banner clicked " + unit);
-    });
+    for (auto [stream, name] :
+         {std::pair{&inter.displayed, "displayed"}, std::pair{&inter.clicked, "clicked"},
+          std::pair{&inter.hidden, "hidden"}})
+        stream->add({&seen, name},
+                    [&seen, n = std::string(name)](const std::string&, const AdInfo&) {
+                        seen.events.push_back(n);
+                    });
+    sdk.bannerEvents().clicked.add({&seen, "banner"},
+                                   [&seen](const std::string& unit, const AdInfo&) {
+                                       seen.events.push_back("banner clicked " + unit);
+                                   });
 }
 
 TEST(AdScreen, AFullScreenAdPausesTheGameUntilItsCloseControlIsPressedAfterTheCountdown) {
@@ -191,9 +191,15 @@ TEST(AdScreen, AFingerTapsTheAdAndTheMouseClosesItOnceTheCountdownEnds) {
     const engine::Vec2 card{960, 540};
     const engine::Vec2 close{1920 - 40 - 180, 1080 - 40 - 55};
     const auto tap = [&](engine::Vec2 at, bool mouse) {
-        if (mouse) input.mouseButton(-1, true, at); else input.touchDown(0, at);
+        if (mouse)
+            input.mouseButton(-1, true, at);
+        else
+            input.touchDown(0, at);
         world.step(1.0f / 60.0f);
-        if (mouse) input.mouseButton(-1, false, at); else input.touchUp(0, at);
+        if (mouse)
+            input.mouseButton(-1, false, at);
+        else
+            input.touchUp(0, at);
         world.step(1.0f / 60.0f);
     };
     tap(card, false);

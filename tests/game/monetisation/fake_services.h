@@ -129,8 +129,7 @@ public:
     void hideBanner(const std::string& unit) override {
         journal_.add("mediation.hideBanner " + unit);
     }
-    void updateBannerPosition(const std::string& unit,
-                              services::BannerPosition position) override {
+    void updateBannerPosition(const std::string& unit, services::BannerPosition position) override {
         bannerPositions[unit] = position;
         journal_.add("mediation.updateBannerPosition " + unit);
     }

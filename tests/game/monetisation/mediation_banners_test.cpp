@@ -15,9 +15,8 @@ const std::string kShow2 = std::string("mediation.showBanner ") + kBannerUnit2;
 using MediationBanners = AdHubTest;
 
 TEST_F(MediationBanners, CreatesEachBannerAtItsPositionAsAnAdaptive300WideBanner) {
-    startHub(4096, true, [](game::MediationHandler& h) {
-        h._BannerPosition2 = BannerPosition::BottomCenter;
-    });
+    startHub(4096, true,
+             [](game::MediationHandler& h) { h._BannerPosition2 = BannerPosition::BottomCenter; });
     hub->InitializeSmallBanner();
     hub->InitializeSmallBanner2();
     const std::string b1 = kBannerUnit, b2 = kBannerUnit2;

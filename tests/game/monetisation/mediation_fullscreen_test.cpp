@@ -29,7 +29,9 @@ TEST_F(MediationFullscreen, RetriesFailedLoadsWithADoublingDelayThatASuccessRese
     const std::vector<RetryCase> cases = {
         {"interstitial", std::string("mediation.loadInterstitial ") + kInterstitialUnit,
          [](game::MediationHandler& h) { h.LoadInterstitialAds(); },
-         [](FakeMediation& m) { m.interstitialEvents().loadFailed.emit(kInterstitialUnit, kNoFill); },
+         [](FakeMediation& m) {
+             m.interstitialEvents().loadFailed.emit(kInterstitialUnit, kNoFill);
+         },
          [](FakeMediation& m) {
              m.interstitialEvents().loaded.emit(kInterstitialUnit, AdFrom(kInterstitialUnit, "x"));
          },
@@ -94,9 +96,9 @@ TEST_F(MediationFullscreen, EveryInterstitialLoadLeavesOneSubscriptionOfEachLoad
     sdk.mediation.interstitialReady = false;
     sdk.journal.clear();
     interstitial().displayFailed.emit(kInterstitialUnit, kNoFill, AdFrom(kInterstitialUnit, "x"));
-    EXPECT_EQ(sdk.journal.texts(),
-              std::vector<std::string>{std::string("mediation.loadInterstitial ") +
-                                       kInterstitialUnit});
+    EXPECT_EQ(
+        sdk.journal.texts(),
+        std::vector<std::string>{std::string("mediation.loadInterstitial ") + kInterstitialUnit});
     EXPECT_EQ(interstitial().displayFailed.count({hub, "InterstitialFailedToDisplayEvent"}), 1u);
 }
 
@@ -114,7 +116,10 @@ TEST_F(MediationFullscreen, ShowInterstitialPicksTheNetworkByMemoryReachabilityA
         {"low memory: only the second network", 2047, true, true, {"secondNetwork.showAd"}},
         {"low memory offline: nothing", 2047, false, true, {}},
         {"offline: nothing, no load", 4096, false, false, {}},
-        {"not ready: second network first, then a load", 4096, true, false,
+        {"not ready: second network first, then a load",
+         4096,
+         true,
+         false,
          {"secondNetwork.showAd", load}},
         {"ready: the mediated ad", 4096, true, true, {show}},
     };
@@ -135,8 +140,8 @@ TEST_F(MediationFullscreen, GoogleServedInterstitialsHoldBackAppOpenAdsByACaseSe
         bool holdsBack;
     };
     const std::vector<Case> cases = {
-        {"Google AdMob", true}, {"AdMob", true},     {"Google", true},
-        {"admob", false},       {"google", false},   {"AppLovin", false},
+        {"Google AdMob", true}, {"AdMob", true},   {"Google", true},
+        {"admob", false},       {"google", false}, {"AppLovin", false},
     };
     startHub();
     sdk.mediation.interstitialReady = true;
