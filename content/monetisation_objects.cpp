@@ -1,7 +1,10 @@
 #include "content/monetisation_objects.h"
 
 #include "content/ad_settings.h"
+#include "game/monetisation/app_open_ad_manager.h"
+#include "game/monetisation/interstitial_ad_manager.h"
 #include "game/monetisation/mediation_handler.h"
+#include "game/monetisation/mrec_ad_manager.h"
 #include "game/monetisation/remote_values.h"
 
 namespace content {
@@ -27,6 +30,20 @@ void buildMonetisationObjects(engine::World& world) {
             // An empty list counts as none set: nothing is handed to the SDK.
             if (!settings.testDevices.empty()) hub.TestDevices = settings.testDevices;
         });
+    // The second network: the app-open manager keeps itself across scene loads; the
+    // interstitial and medium-rectangle managers belong to this scene.
+    world.createObject("AppOpenAdManager")
+        .addConfiguredComponent<game::AppOpenAdManager>([&](game::AppOpenAdManager& manager) {
+            if (!settings.appOpenUnitId.empty()) manager._adUnitId = settings.appOpenUnitId;
+        });
+    world.createObject("InterstitialAdManager")
+        .addConfiguredComponent<game::InterstitialAdManager>(
+            [&](game::InterstitialAdManager& manager) {
+                manager._adUnitId = settings.networkInterstitialUnitId;
+            });
+    world.createObject("MRecAdManager")
+        .addConfiguredComponent<game::MRecAdManager>(
+            [&](game::MRecAdManager& manager) { manager._adUnitId = settings.mrecUnitId; });
 }
 
 }  // namespace content

@@ -5,10 +5,8 @@
 #include <utility>
 
 #include "engine/core/log.h"
-#include "engine/core/world.h"
 #include "game/monetisation/ad_reporting.h"
 #include "game/monetisation/app_open_ad_manager.h"
-#include "services/service_set.h"
 
 namespace game {
 
@@ -42,10 +40,6 @@ std::string NumberText(double value) {
 }
 
 }  // namespace
-
-void AppOpenAdManager::Awake() {
-    _attribution = services::serviceSet(world()).attribution;
-}
 
 void AppOpenAdManager::LogAdmobRevenue(const std::string& adSourceName, const std::string& AdUnitId,
                                        const std::string& adFormat, double revenue) {
