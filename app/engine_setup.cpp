@@ -1,6 +1,7 @@
 #include "app/engine_setup.h"
 
 #include "app/autoplay.h"
+#include "app/scripted_pause.h"
 #include "content/layers.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/game_object.h"
@@ -45,6 +46,7 @@ void installSystems(engine::World& world, const RunOptions& options,
                               static_cast<float>(options.height)};
     if (display.kind == DisplayKind::Window)
         world.addSystem<engine::platform::SdlEvents>(display.window->handle());
+    if (!options.pauses.empty()) world.addSystem<ScriptedPause>(options.pauses);
     if (options.autoplay)
         world.addSystem<AutoplayDriver>(course.autoplayRoute, course.autoplayJumpAt);
     world.addSystem<engine::ui::EventSystem>();

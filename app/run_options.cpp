@@ -134,6 +134,12 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
             ->check(CLI::IsMember({"carrier", "lan"}))
             ->excludes(offlineOpt);
     offlineOpt->excludes(networkOpt);
+    std::vector<std::string> pauseAt;
+    cli.add_option("--pause-at", pauseAt,
+                   "Send the app to the background at SECONDS of run time and bring it back "
+                   "DURATION seconds later (default 1), as a player switching away would; "
+                   "SECONDS[:DURATION], repeatable")
+        ->type_name("SECONDS[:DURATION]");
     cli.add_flag("--probe-window", options.probeWindow,
                  "Exit 0 if a window with an OpenGL ES 3 context can be opened, 1 otherwise");
     try {
@@ -178,6 +184,17 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
         options.reachability = network == "carrier"
                                    ? engine::NetworkReachability::ViaCarrierDataNetwork
                                    : engine::NetworkReachability::ViaLocalAreaNetwork;
+    for (const std::string& text : pauseAt) {
+        const std::optional<PauseSpan> span = parsePauseSpan(text);
+        if (!span) {
+            std::fprintf(stderr,
+                         "pacerun: --pause-at expects SECONDS or SECONDS:DURATION (non-negative "
+                         "numbers), not '%s'\n",
+                         text.c_str());
+            return 2;
+        }
+        options.pauses.push_back(*span);
+    }
     options.dataDir = dataDir;
     options.contentDir = contentDir;
     return std::nullopt;

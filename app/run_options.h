@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/scripted_pause.h"
 #include "engine/core/wall_clock.h"
 #include "engine/platform/device.h"
 
@@ -39,6 +41,8 @@ struct RunOptions {
     // Device conditions instead of this machine's (--device-memory, --offline, --network).
     std::optional<int> deviceMemoryMB;
     std::optional<engine::NetworkReachability> reachability;
+    // Scripted trips to the background (--pause-at), in run seconds.
+    std::vector<PauseSpan> pauses;
 };
 
 // Parses argv. Returns the exit code to end with when the run should not go on (--help, errors).

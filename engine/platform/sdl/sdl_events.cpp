@@ -178,13 +178,17 @@ void SdlEvents::handle(World& world, const SDL_Event& event) {
                 case SDL_WINDOWEVENT_CLOSE:
                     world.requestQuit();
                     break;
+                // A window that loses focus counts as an app sent to the background, as on a
+                // phone: focus first, then pause (and the other way round on return).
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     world.sendApplicationFocus(true);
+                    setPaused(world, false);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     // Keys held while focus goes would never see their release.
                     if (input) input->releaseAll();
                     world.sendApplicationFocus(false);
+                    setPaused(world, true);
                     break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                     setPaused(world, true);

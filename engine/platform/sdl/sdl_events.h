@@ -1,7 +1,9 @@
 #pragma once
 // The SDL event pump: a system whose platform-events phase drains SDL's queue and feeds the input
 // system (keys, mouse, fingers, game controllers with hot-plug) and the world (quit, focus,
-// pause). It runs first among the platform-events systems.
+// pause). The app counts as paused while its window is minimised, unfocused or in the
+// background; components hear each change once (OnApplicationPause). It runs first among the
+// platform-events systems.
 //
 // Screen positions are drawable pixels with the origin at the bottom-left, y up. Mouse events
 // that SDL synthesises from touches are dropped (the finger already counts), as are touches

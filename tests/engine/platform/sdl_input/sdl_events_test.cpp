@@ -165,6 +165,9 @@ TEST_F(SdlEventsTest, FocusLossReleasesInputAndPauseIsSentOncePerChange) {
     EXPECT_FALSE(input.isKeyDown(Key::D));
     send(window(SDL_WINDOWEVENT_FOCUS_GAINED));
     EXPECT_EQ(app.focuses, (std::vector<bool>{false, true}));
+    // Losing focus is a trip to the background as well.
+    EXPECT_EQ(app.pauses, (std::vector<bool>{true, false}));
+    app.pauses.clear();
 
     send(window(SDL_WINDOWEVENT_MINIMIZED));
     send(SDL_Event{SDL_APP_WILLENTERBACKGROUND});
