@@ -112,11 +112,13 @@ public:
     EventStream<>& loaded() { return loaded_; }
     EventStream<const AdError&>& loadFailed() { return loadFailed_; }
     EventStream<const AdValue&>& paid() { return paid_; }
+    EventStream<>& clicked() { return clicked_; }
 
 protected:
     EventStream<> loaded_;
     EventStream<const AdError&> loadFailed_;
     EventStream<const AdValue&> paid_;
+    EventStream<> clicked_;
 };
 
 class AdNetwork {

@@ -58,9 +58,46 @@ struct AdNetworkSim::Core {
         return value;
     }
 
+    // --- the screen: what the network's ads put there
+    struct ScreenItem {
+        ScreenAd ad;
+        std::function<void()> click;
+        std::function<void()> close;  // full-screen ads only
+    };
+    std::uint64_t addToScreen(ScreenAd ad, std::function<void()> click,
+                              std::function<void()> close) {
+        std::lock_guard lock(screenMutex);
+        ad.id = nextScreenId++;
+        screen.push_back({ad, std::move(click), std::move(close)});
+        return ad.id;
+    }
+    void removeFromScreen(std::uint64_t id) {
+        std::vector<ScreenItem> gone;  // destroyed outside the lock: they hold their ads
+        {
+            std::lock_guard lock(screenMutex);
+            for (auto it = screen.begin(); it != screen.end();) {
+                if (it->ad.id == id) {
+                    gone.push_back(std::move(*it));
+                    it = screen.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+    }
+    std::function<void()> screenAction(std::uint64_t id, bool close) const {
+        std::lock_guard lock(screenMutex);
+        for (const ScreenItem& item : screen)
+            if (item.ad.id == id) return close ? item.close : item.click;
+        return {};
+    }
+
     NetworkScript script;
     SimContext context;
     Dice dice;
+    mutable std::mutex screenMutex;
+    std::vector<ScreenItem> screen;
+    std::uint64_t nextScreenId = 1;
 };
 
 namespace {
@@ -95,6 +132,13 @@ public:
             return;
         }
         const AdValue value = core_->drawValue(format_);
+        AdNetworkSim::ScreenAd onScreen;
+        onScreen.kind = kind_;
+        onScreen.fullScreen = true;
+        onScreen.closesAt = core_->context.delivery.now() + format_.showSeconds;
+        screenId_.store(core_->addToScreen(
+            onScreen, [self] { self->later(0, [self] { self->clickNow(); }); },
+            [self] { self->later(0, [self] { self->closeNow(); }); }));
         later(0, [self] {
             self->record("impressionRecorded", {});
             self->impression_.emit();
@@ -105,18 +149,13 @@ public:
             self->paid_.emit(value);
         });
         if (core_->dice.chance(format_.clickRate))
-            later(format_.showSeconds * 0.5, [self] {
-                self->record("clicked", {});
-                self->clicked_.emit();
-            });
-        later(format_.showSeconds, [self] {
-            self->record("closed", {});
-            self->closed_.emit();
-        });
+            later(format_.showSeconds * 0.5, [self] { self->clickNow(); });
+        later(format_.showSeconds, [self] { self->closeNow(); });
     }
 
     void destroy() override {
         if (destroyed_.exchange(true)) return;
+        core_->removeFromScreen(screenId_.load());
         core_->context.records.call(kService, std::string(kind_) + ".destroy",
                                     {{"adUnit", Records::unitRef(adUnitId_)}});
     }
@@ -126,6 +165,19 @@ private:
         core_->after(seconds, [this, call = std::move(call)] {
             if (!destroyed_.load()) call();
         });
+    }
+    void clickNow() {
+        if (finished_.load()) return;
+        record("clicked", {});
+        this->clicked_.emit();
+    }
+    // The automatic close or the close control, whichever comes first.
+    void closeNow() {
+        if (finished_.exchange(true)) return;
+        core_->removeFromScreen(screenId_.load());
+        if (destroyed_.load()) return;
+        record("closed", {});
+        this->closed_.emit();
     }
     void record(const char* name, Json fields) {
         fields["adUnit"] = Records::unitRef(adUnitId_);
@@ -142,6 +194,8 @@ private:
     const char* kind_;
     std::atomic<bool> shown_{false};
     std::atomic<bool> destroyed_{false};
+    std::atomic<bool> finished_{false};  // closed, by itself or by the close control
+    std::atomic<std::uint64_t> screenId_{0};
 };
 
 class SimBannerView final : public BannerView, public std::enable_shared_from_this<SimBannerView> {
@@ -163,14 +217,17 @@ public:
         core_->context.records.call(kService, "banner.show",
                                     {{"adUnit", Records::unitRef(adUnitId_)}});
         visible_.store(true);
+        if (filled_.load()) putOnScreen();
     }
     void hide() override {
         core_->context.records.call(kService, "banner.hide",
                                     {{"adUnit", Records::unitRef(adUnitId_)}});
         visible_.store(false);
+        core_->removeFromScreen(screenId_.exchange(0));
     }
     void destroy() override {
         if (destroyed_.exchange(true)) return;
+        core_->removeFromScreen(screenId_.exchange(0));
         core_->context.records.call(kService, "banner.destroy",
                                     {{"adUnit", Records::unitRef(adUnitId_)}});
     }
@@ -180,6 +237,29 @@ public:
     bool isDestroyed() const override { return destroyed_.load(); }
 
 private:
+    // A banner view shows what it loaded until it is hidden or destroyed, as the real one does.
+    void putOnScreen() {
+        if (destroyed_.load() || !visible_.load() || screenId_.load() != 0) return;
+        AdNetworkSim::ScreenAd ad;
+        ad.kind = "banner";
+        ad.size = size_;
+        ad.position = position_;
+        std::weak_ptr<SimBannerView> weak = shared_from_this();
+        screenId_.store(core_->addToScreen(
+            ad,
+            [weak] {
+                auto self = weak.lock();
+                if (!self) return;
+                self->core_->after(0, [self] {
+                    if (self->destroyed_.load()) return;
+                    self->core_->context.records.event(
+                        kService, "banner.clicked", {{"adUnit", Records::unitRef(self->adUnitId_)}});
+                    self->clicked_.emit();
+                });
+            },
+            {}));
+    }
+
     void load() {
         const FormatScript& format = core_->script.banner;
         const bool offline = core_->offline();
@@ -195,6 +275,8 @@ private:
             const Json unit = {{"adUnit", Records::unitRef(self->adUnitId_)}};
             if (fills) {
                 self->core_->context.records.event(kService, "banner.loaded", unit);
+                self->filled_.store(true);
+                self->putOnScreen();
                 self->loaded_.emit();
                 Json paid = unit;
                 paid["valueMicros"] = value.valueMicros;
@@ -218,8 +300,10 @@ private:
     std::string adUnitId_;
     AdSize size_;
     AdPosition position_;
-    std::atomic<bool> visible_{false};
+    std::atomic<bool> visible_{true};  // a new view shows once it is filled
     std::atomic<bool> destroyed_{false};
+    std::atomic<bool> filled_{false};
+    std::atomic<std::uint64_t> screenId_{0};
 };
 
 template <class Ad>
@@ -280,6 +364,27 @@ void AdNetworkSim::loadInterstitialAd(const std::string& adUnitId, const AdReque
                                       LoadCompletion<InterstitialAd> completion) {
     loadFullScreen<InterstitialAd>(core_, adUnitId, core_->script.interstitial, "interstitial",
                                    std::move(completion));
+}
+
+std::vector<AdNetworkSim::ScreenAd> AdNetworkSim::onScreen() const {
+    std::lock_guard lock(core_->screenMutex);
+    std::vector<ScreenAd> ads;
+    for (const Core::ScreenItem& item : core_->screen) ads.push_back(item.ad);
+    return ads;
+}
+
+bool AdNetworkSim::click(std::uint64_t id) {
+    const std::function<void()> action = core_->screenAction(id, false);
+    if (!action) return false;
+    action();
+    return true;
+}
+
+bool AdNetworkSim::close(std::uint64_t id) {
+    const std::function<void()> action = core_->screenAction(id, true);
+    if (!action) return false;
+    action();
+    return true;
 }
 
 std::shared_ptr<BannerView> AdNetworkSim::createBannerView(const std::string& adUnitId, AdSize size,

@@ -29,6 +29,23 @@ public:
     std::shared_ptr<BannerView> createBannerView(const std::string& adUnitId, AdSize size,
                                                  AdPosition position) override;
 
+    struct ScreenAd {
+        std::uint64_t id = 0;
+        std::string kind;  // "appOpen", "interstitial" or "banner"
+        bool fullScreen = false;
+        AdSize size;               // banners
+        AdPosition position{};     // banners
+        double closesAt = 0;       // full-screen ads: game time of the automatic close
+        bool operator==(const ScreenAd&) const = default;
+    };
+    // What is on the screen now, in the order it appeared. Safe from any thread.
+    std::vector<ScreenAd> onScreen() const;
+    // The player taps the ad: its clicked event follows. False when it is no longer on screen.
+    bool click(std::uint64_t id);
+    // The player taps a full-screen ad's close control: it closes now. False when it is not a
+    // full-screen ad on screen.
+    bool close(std::uint64_t id);
+
     struct Core;  // shared with the ads it made, which may outlive it
 
 private:

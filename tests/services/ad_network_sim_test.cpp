@@ -198,3 +198,63 @@ TEST(AdNetworkSim, ARunWithWorkerCallbacksReplaysExactlyFromItsSeed) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the network puts on the screen: a full-screen ad from show to close, and a banner view
+// from its fill until it goes; the player's taps come back as the ads' own events.
+TEST(AdNetworkSim, TheScreenListsShownAdsAndTapsBecomeClicksAndCloses) {
+    SimWorld sim(R"({"adNetwork": {"callbackThread": "worker", "initSeconds": 0.1,
+                     "appOpen": {"fillRate": 1, "latency": 0.2, "showSeconds": 30, "clickRate": 0,
+                                 "displayFailRate": 0},
+                     "banner": {"fillRate": 1, "latency": 0.2}}})");
+    auto& network = sim->adNetwork();
+    std::atomic<int> clicks{0}, closes{0}, bannerClicks{0};
+    std::shared_ptr<AppOpenAd> ad;
+    std::mutex mutex;
+    network.loadAppOpenAd("app-open-unit", {}, [&](std::shared_ptr<AppOpenAd> loaded, auto) {
+        loaded->clicked().add({nullptr, "clicked"}, [&] { ++clicks; });
+        loaded->fullScreenContentClosed().add({nullptr, "closed"}, [&] { ++closes; });
+        std::lock_guard lock(mutex);
+        ad = loaded;
+    });
+    ASSERT_TRUE(sim.runUntil([&] {
+        std::lock_guard lock(mutex);
+        return ad != nullptr;
+    }));
+    EXPECT_TRUE(network.onScreen().empty());  // loaded is not shown
+    ad->show();
+    std::vector<services::sim::AdNetworkSim::ScreenAd> screen = network.onScreen();
+    ASSERT_EQ(screen.size(), 1u);
+    EXPECT_TRUE(screen[0].fullScreen);
+    EXPECT_EQ(screen[0].kind, "appOpen");
+    EXPECT_NEAR(screen[0].closesAt, sim.world.time().time + 30, 0.05);
+
+    EXPECT_TRUE(network.click(screen[0].id));
+    ASSERT_TRUE(sim.runUntil([&] { return clicks.load() == 1; }, 1));
+    EXPECT_TRUE(network.close(screen[0].id));  // the close control: long before 30 s
+    ASSERT_TRUE(sim.runUntil([&] { return closes.load() == 1; }, 1));
+    EXPECT_TRUE(network.onScreen().empty());
+    EXPECT_FALSE(network.click(screen[0].id));
+    sim.runUntil([] { return false; }, 31);  // the automatic close does not come again
+    EXPECT_EQ(closes.load(), 1);
+
+    auto view = network.createBannerView("mrec-unit", services::AdSize::mediumRectangle(),
+                                         services::AdPosition::BottomLeft);
+    view->clicked().add({nullptr, "clicked"}, [&] { ++bannerClicks; });
+    view->loadAd({});
+    EXPECT_TRUE(network.onScreen().empty());  // nothing until it fills
+    ASSERT_TRUE(sim.runUntil([&] { return !network.onScreen().empty(); }, 2));
+    screen = network.onScreen();
+    ASSERT_EQ(screen.size(), 1u);
+    EXPECT_FALSE(screen[0].fullScreen);
+    EXPECT_EQ(screen[0].size, services::AdSize::mediumRectangle());
+    EXPECT_EQ(screen[0].position, services::AdPosition::BottomLeft);
+    EXPECT_FALSE(network.close(screen[0].id));  // a banner has no close control
+    EXPECT_TRUE(network.click(screen[0].id));
+    ASSERT_TRUE(sim.runUntil([&] { return bannerClicks.load() == 1; }, 1));
+    view->destroy();
+    EXPECT_TRUE(network.onScreen().empty());
+}
+
+}  // namespace
