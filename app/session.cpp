@@ -6,6 +6,7 @@
 #include <system_error>
 #include <thread>
 
+#include "app/ad_network_view.h"
 #include "app/engine_setup.h"
 #include "app/summary.h"
 #include "content/ad_settings.h"
@@ -242,6 +243,7 @@ int runSession(const RunOptions& options) {
     std::vector<std::filesystem::path> unusedContent = prepareWorld(world, options, display);
     unusedContent.insert(unusedContent.end(), missingContent.begin(), missingContent.end());
     if (inputScript) world.system<engine::input::InputSystem>()->setScript(*std::move(inputScript));
+    world.addSystem<AdNetworkView>(simulators.adNetwork());
     auto& renderer = *world.system<engine::render::RenderSystem>();
 
     std::optional<ScreenshotWriter> screenshot;

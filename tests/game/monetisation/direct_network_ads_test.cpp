@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -37,8 +38,11 @@ services::AdError noFill() {
 
 // A world with the fakes and a scene holding the three managers of the second network.
 struct NetworkRig {
-    NetworkRig() {
+    // `attribution`: one to use instead of the journal's fake (which reads the game time, so
+    // suits only the main thread).
+    explicit NetworkRig(services::Attribution* attribution = nullptr) {
         services::serviceSet(world).adNetwork = &network;
+        if (attribution) services::serviceSet(world).attribution = attribution;
         world.loadSceneNow({"game", [&](engine::World& w) {
                                 appOpen = &w.createObject("AppOpenAdManager")
                                                .addConfiguredComponent<AppOpenAdManager>(
@@ -119,7 +123,8 @@ TEST_F(DirectNetworkAds, FirstFrameStartsTheSdkWhoseAnswerLoadsBothFullScreenFor
 
 TEST_F(DirectNetworkAds, AppOpenManagerOutlivesSceneLoadsAndASecondOneRemovesItself) {
     initialize();
-    AppOpenAdManager* second = nullptr;
+    const engine::Ref<InterstitialAdManager> firstInterstitial = interstitial;
+    engine::Ref<AppOpenAdManager> second;
     world.loadSceneNow({"next", [&](engine::World& w) {
                             second = &w.createObject("AppOpenAdManager2")
                                           .addComponent<AppOpenAdManager>();
@@ -129,11 +134,11 @@ TEST_F(DirectNetworkAds, AppOpenManagerOutlivesSceneLoadsAndASecondOneRemovesIts
     EXPECT_EQ(AppOpenAdManager::Instance(world), appOpen);
     frame();
     EXPECT_TRUE(appOpen->alive());
-    EXPECT_FALSE(second->alive());
+    EXPECT_FALSE(second);
     EXPECT_EQ(sdk.journal.count("adNetwork.initialize"), 1);
     // The scene's interstitial manager went with the old scene; the new scene's took its place.
-    ASSERT_NE(InterstitialAdManager::Instance(world), nullptr);
-    EXPECT_NE(InterstitialAdManager::Instance(world), interstitial);
+    EXPECT_FALSE(firstInterstitial);
+    EXPECT_NE(InterstitialAdManager::Instance(world), nullptr);
 }
 
 // What the app's return from the background does, by what is held and held back.
@@ -386,8 +391,21 @@ TEST_F(DirectNetworkAds, TwoRectAdsMakeTwoBannerViewsAndDisablingDestroysTheLast
 
 // The second network answers on a thread of its own: initialisation, loads, the paid event and
 // the close arrive there; the managers' fields change only on the main thread.
+// Counts impressions from any thread.
+class CountingAttribution final : public services::Attribution {
+public:
+    std::atomic<int> impressions{0};
+    void preInitialize(const std::string&) override {}
+    void initialize(const std::string&, const services::AttributionConfig&) override {}
+    void setGdprArea(bool) override {}
+    void trackAdImpression(const services::AdImpressionRecord&) override { ++impressions; }
+    void trackAdClick(const services::AdClickRecord&) override {}
+    void trackCustomEvent(const std::string&, const services::Properties&) override {}
+};
+
 TEST(DirectNetworkThreads, CallbacksFromAnotherThreadAreHandledOnTheMainThread) {
-    NetworkRig rig;
+    CountingAttribution attribution;
+    NetworkRig rig(&attribution);
     engine::LogCapture log;
     rig.frame();
     auto onOtherThread = [](const std::function<void()>& call) { std::thread(call).join(); };
@@ -415,7 +433,7 @@ TEST(DirectNetworkThreads, CallbacksFromAnotherThreadAreHandledOnTheMainThread) 
     for (int i = 0; i < 10; ++i) rig.frame();  // frames run while the worker delivers
     worker.join();
     rig.frame();
-    EXPECT_EQ(rig.sdk.attribution.impressions.size(), 1u);
+    EXPECT_EQ(attribution.impressions.load(), 1);
     EXPECT_FALSE(rig.appOpen->IsShowingAd());
     EXPECT_FALSE(rig.interstitial->IsShowingAd());
     EXPECT_EQ(rig.network.pendingAppOpenLoads(), 1u);
