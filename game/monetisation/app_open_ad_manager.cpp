@@ -9,6 +9,7 @@
 #include "engine/core/world.h"
 #include "game/monetisation/interstitial_ad_manager.h"
 #include "game/monetisation/main_thread_handler.h"
+#include "game/monetisation/second_network_ads.h"
 #include "services/service_set.h"
 
 namespace game {
@@ -32,6 +33,8 @@ void AppOpenAdManager::Start() {
         return;
     }
     world().dontDestroyOnLoad(gameObject());
+    _registered = true;
+    secondNetworkAds(world()).pauseAppOpenAds = [this] { PauseAppOpenAds(); };
     services::AdNetwork* network = services::serviceSet(world()).adNetwork;
     if (!network) return;
     engine::Ref<AppOpenAdManager> self = this;
@@ -45,6 +48,7 @@ void AppOpenAdManager::Start() {
 
 void AppOpenAdManager::OnDestroy() {
     Unsubscribe();
+    if (_registered) secondNetworkAds(world()).pauseAppOpenAds = nullptr;
 }
 
 void AppOpenAdManager::OnInitializationComplete() {

@@ -2,8 +2,9 @@
 // The second ad network's app-open ad: starts that network's SDK on its first frame, keeps one
 // app-open ad loaded and shows it when the app comes back from the background, unless app-open
 // ads are held back (for 5 s after an interstitial was shown). Lives for the whole run; reached
-// through Instance. It also reports the app-open ad's revenue and maps the network's format names
-// to the attribution SDK's ad-type codes.
+// through Instance, and by the ad hub through secondNetworkAds(world).pauseAppOpenAds. It also
+// reports the app-open ad's revenue and maps the network's format names to the attribution SDK's
+// ad-type codes.
 //
 // Threads: the second network delivers its callbacks on a thread of its own. The paid event is
 // reported where it arrives: LogAdmobRevenue reads only its arguments and the attribution SDK it
@@ -73,6 +74,7 @@ private:
     services::Attribution* _attribution = nullptr;  // set on waking, before any paid event
     std::shared_ptr<services::AppOpenAd> _appOpenAd;
     bool _isShowingAd = false;
+    bool _registered = false;  // this one is the instance the ad hub calls
 };
 
 }  // namespace game

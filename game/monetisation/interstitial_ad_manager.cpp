@@ -9,6 +9,7 @@
 #include "engine/core/world.h"
 #include "game/monetisation/app_open_ad_manager.h"
 #include "game/monetisation/main_thread_handler.h"
+#include "game/monetisation/second_network_ads.h"
 #include "services/service_set.h"
 
 namespace game {
@@ -21,11 +22,17 @@ constexpr services::HandlerKey kFailedKey(const void* owner) { return {owner, "O
 }  // namespace
 
 void InterstitialAdManager::Awake() {
-    if (!claimInstance()) world().destroy(gameObject());
+    if (!claimInstance()) {
+        world().destroy(gameObject());
+        return;
+    }
+    _registered = true;
+    secondNetworkAds(world()).showInterstitial = [this] { ShowAd(); };
 }
 
 void InterstitialAdManager::OnDestroy() {
     Unsubscribe();
+    if (_registered) secondNetworkAds(world()).showInterstitial = nullptr;
 }
 
 void InterstitialAdManager::LoadAd() {

@@ -2,7 +2,7 @@
 // The second ad network's interstitial: keeps one loaded and shows it on request (the pre-game
 // interstitial, and the stand-in for the mediated one on low-memory devices or when none is
 // ready). A show holds app-open ads back. Lives with the scene that holds it; reached through
-// Instance. Runs on every device, whatever the low-memory mode.
+// Instance, and by the ad hub through secondNetworkAds(world).showInterstitial. Runs on every device, whatever the low-memory mode.
 //
 // Threads: the network's load completion and the ad's closed and failed events are handed to the
 // main thread through the world's main-thread queue; the fields are touched only there.
@@ -43,6 +43,7 @@ private:
 
     std::shared_ptr<services::InterstitialAd> _interstitialAd;
     bool _isShowingAd = false;
+    bool _registered = false;  // this one is the instance the ad hub calls
 };
 
 }  // namespace game

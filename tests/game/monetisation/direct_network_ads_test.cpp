@@ -16,6 +16,7 @@
 #include "game/monetisation/app_open_ad_manager.h"
 #include "game/monetisation/interstitial_ad_manager.h"
 #include "game/monetisation/mrec_ad_manager.h"
+#include "game/monetisation/second_network_ads.h"
 
 namespace monetisation_test {
 namespace {
@@ -438,6 +439,46 @@ TEST(DirectNetworkThreads, CallbacksFromAnotherThreadAreHandledOnTheMainThread) 
     EXPECT_FALSE(rig.interstitial->IsShowingAd());
     EXPECT_EQ(rig.network.pendingAppOpenLoads(), 1u);
     EXPECT_EQ(rig.network.pendingInterstitialLoads(), 1u);
+}
+
+}  // namespace
+}  // namespace monetisation_test
+
+namespace monetisation_test {
+namespace {
+
+// The ad hub reaches the second network through the hooks its managers register: a show of its
+// interstitial, and the hold-back of app-open ads. A second manager that removes itself leaves
+// the first one's hook in place; the hooks go with their managers.
+TEST_F(DirectNetworkAds, TheHubReachesTheManagersThroughTheirHooksWhileTheyLive) {
+    initializeWithAds();
+    game::SecondNetworkAds& hooks = game::secondNetworkAds(world);
+    ASSERT_TRUE(hooks.showInterstitial);
+    ASSERT_TRUE(hooks.pauseAppOpenAds);
+    hooks.pauseAppOpenAds();
+    EXPECT_FALSE(appOpen->CanShowAdCheck);
+    hooks.showInterstitial();
+    EXPECT_TRUE(interstitial->IsShowingAd());
+
+    // A second scene: its own interstitial manager takes over the hook; the duplicate app-open
+    // manager removes itself and the hook stays the first one's.
+    InterstitialAdManager* next = nullptr;
+    world.loadSceneNow({"next", [&](engine::World& w) {
+                            w.createObject("AppOpenAdManager2").addComponent<AppOpenAdManager>();
+                            next = &w.createObject("InterstitialAdManager2")
+                                        .addComponent<InterstitialAdManager>();
+                        }});
+    frame();
+    ASSERT_TRUE(hooks.showInterstitial);
+    ASSERT_TRUE(hooks.pauseAppOpenAds);
+    hooks.showInterstitial();  // nothing loaded yet: the new manager asks for one
+    EXPECT_EQ(log.count("Interstitial not ready."), 1);
+    world.destroy(next->gameObject());
+    frame();
+    EXPECT_FALSE(hooks.showInterstitial);
+    world.destroy(appOpen->gameObject());
+    frame();
+    EXPECT_FALSE(hooks.pauseAppOpenAds);
 }
 
 }  // namespace
