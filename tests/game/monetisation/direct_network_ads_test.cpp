@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "ad_hub_fixture.h"
 #include "engine/core/world.h"
+#include "engine/platform/device.h"
 #include "fake_ad_network.h"
 #include "fake_services.h"
 #include "game/monetisation/app_open_ad_manager.h"
 #include "game/monetisation/interstitial_ad_manager.h"
+#include "game/monetisation/mediation_handler.h"
 #include "game/monetisation/mrec_ad_manager.h"
 #include "game/monetisation/second_network_ads.h"
 
@@ -41,7 +44,9 @@ services::AdError noFill() {
 struct NetworkRig {
     // `attribution`: one to use instead of the journal's fake (which reads the game time, so
     // suits only the main thread).
-    explicit NetworkRig(services::Attribution* attribution = nullptr) {
+    // `alsoBuild` adds more objects to the scene, after the managers.
+    explicit NetworkRig(services::Attribution* attribution = nullptr,
+                        std::function<void(engine::World&)> alsoBuild = {}) {
         services::serviceSet(world).adNetwork = &network;
         if (attribution) services::serviceSet(world).attribution = attribution;
         world.loadSceneNow({"game", [&](engine::World& w) {
@@ -58,6 +63,7 @@ struct NetworkRig {
                                 mrec = &w.createObject("MRecAdManager")
                                             .addConfiguredComponent<MRecAdManager>(
                                                 [](MRecAdManager& m) { m._adUnitId = kMrecUnit; });
+                                if (alsoBuild) alsoBuild(w);
                             }});
     }
     // The world goes first: its objects unsubscribe from ads the fakes own.
@@ -479,6 +485,64 @@ TEST_F(DirectNetworkAds, TheHubReachesTheManagersThroughTheirHooksWhileTheyLive)
     world.destroy(appOpen->gameObject());
     frame();
     EXPECT_FALSE(hooks.pauseAppOpenAds);
+}
+
+}  // namespace
+}  // namespace monetisation_test
+
+namespace monetisation_test {
+namespace {
+
+// The ad hub and the second network together: a mediated interstitial served by Google holds
+// the app-open ad back across the return from the background its ad activity causes; one served
+// by another network does not; a low-memory device's interstitial is the second network's.
+TEST(DirectNetworkWithHub, AGoogleServedInterstitialHoldsBackTheAppOpenAdAndOthersDoNot) {
+    struct Case {
+        const char* network;
+        bool appOpenShown;
+    };
+    for (const Case c : {Case{"Google AdMob", false}, Case{"AppLovin", true}}) {
+        SCOPED_TRACE(c.network);
+        game::MediationHandler* hub = nullptr;
+        NetworkRig rig(nullptr, [&](engine::World& w) {
+            engine::device(w).setSystemMemoryMB(4096);
+            engine::device(w).setInternetReachability(
+                engine::NetworkReachability::ViaLocalAreaNetwork);
+            hub = &w.createObject("MediationHandler")
+                       .addConfiguredComponent<game::MediationHandler>(
+                           [](game::MediationHandler& h) {
+                               h.ApplovinInterstitialId = kInterstitialUnit;
+                           });
+        });
+        rig.initializeWithAds();
+        rig.sdk.mediation.interstitialReady = true;
+        engine::LogCapture log;
+        hub->ShowInterstitial();
+        // The ad activity: the app pauses, the ad is displayed, closes, and the app resumes.
+        rig.world.sendApplicationPause(true);
+        rig.sdk.mediation.interstitialEvents().displayed.emit(
+            kInterstitialUnit, AdFrom(kInterstitialUnit, c.network));
+        rig.runFor(2.0f);
+        rig.world.sendApplicationPause(false);
+        rig.runFor(AppOpenAdManager::ResumeCheckDelaySeconds + 0.05f);
+        EXPECT_EQ(log.count(kShowingLine), c.appOpenShown ? 1 : 0);
+        EXPECT_EQ(log.count(kResumedLine), c.appOpenShown ? 1 : 0);
+    }
+}
+
+TEST(DirectNetworkWithHub, ALowMemoryDeviceOnlineShowsTheSecondNetworksInterstitial) {
+    game::MediationHandler* hub = nullptr;
+    NetworkRig rig(nullptr, [&](engine::World& w) {
+        engine::device(w).setSystemMemoryMB(1024);
+        engine::device(w).setInternetReachability(
+            engine::NetworkReachability::ViaCarrierDataNetwork);
+        hub = &w.createObject("MediationHandler").addComponent<game::MediationHandler>();
+    });
+    rig.initializeWithAds();
+    hub->ShowInterstitial();
+    EXPECT_EQ(rig.sdk.journal.count(std::string("interstitial.show ") + kNetworkInterstitialUnit),
+              1);
+    EXPECT_FALSE(rig.appOpen->CanShowAdCheck);  // its own show holds app-open ads back
 }
 
 }  // namespace
