@@ -19,7 +19,10 @@ using engine::Vec2;
 using ScreenAd = services::sim::AdNetworkSim::ScreenAd;
 namespace ui = engine::ui;
 
-constexpr int kCanvasOrder = 1000;  // above every game canvas
+// Around the mediated ads' screen (services/sim/ad_screen.cpp, 30000): a full-screen ad covers
+// everything, banners included; its banners lie under a mediated full-screen ad.
+constexpr int kFullScreenOrder = 30001;
+constexpr int kBannerOrder = 29999;
 const engine::Color kPanelTint{0.08f, 0.09f, 0.13f, 0.97f};
 const engine::Color kBannerTint{0.93f, 0.93f, 0.88f, 1};
 const engine::Color kCloseTint{0.25f, 0.27f, 0.33f, 1};
@@ -72,20 +75,22 @@ std::string countdownText(double seconds) {
 
 }  // namespace
 
-GameObject& AdNetworkView::canvas(engine::World& world) {
-    if (GameObject* existing = canvas_.get()) return *existing;
-    GameObject& object = world.createObject("AdNetworkScreen");
+GameObject& AdNetworkView::canvas(engine::World& world, bool fullScreen) {
+    engine::Ref<GameObject>& slot = fullScreen ? fullScreenCanvas_ : bannerCanvas_;
+    if (GameObject* existing = slot.get()) return *existing;
+    GameObject& object =
+        world.createObject(fullScreen ? "AdNetworkFullScreenCanvas" : "AdNetworkBannerCanvas");
     world.dontDestroyOnLoad(object);
     auto& canvas = object.addComponent<ui::Canvas>();
     canvas.referenceResolution = {kScreenWidthDp, kScreenHeightDp};
     canvas.matchWidthOrHeight = 1;
-    canvas.sortingOrder = kCanvasOrder;
-    canvas_ = &object;
+    canvas.sortingOrder = fullScreen ? kFullScreenOrder : kBannerOrder;
+    slot = &object;
     return object;
 }
 
 AdNetworkView::Shown AdNetworkView::showFullScreen(engine::World& world, const ScreenAd& ad) {
-    GameObject& panel = element(world, canvas(world), "AdNetworkFullScreen", {0, 0}, {1, 1},
+    GameObject& panel = element(world, canvas(world, true), "AdNetworkFullScreen", {0, 0}, {1, 1},
                                 {0.5f, 0.5f}, {0, 0}, {0, 0});
     panel.addComponent<ui::Image>().color = kPanelTint;
     auto& tap = panel.addComponent<ui::Button>();
@@ -119,7 +124,7 @@ AdNetworkView::Shown AdNetworkView::showFullScreen(engine::World& world, const S
 AdNetworkView::Shown AdNetworkView::showBanner(engine::World& world, const ScreenAd& ad) {
     const Vec2 at = corner(ad.position);
     GameObject& banner =
-        element(world, canvas(world), "AdNetworkBanner", at, at, at, {0, 0},
+        element(world, canvas(world, false), "AdNetworkBanner", at, at, at, {0, 0},
                 {static_cast<float>(ad.size.width), static_cast<float>(ad.size.height)});
     banner.addComponent<ui::Image>().color = kBannerTint;
     services::sim::AdNetworkSim* network = &network_;

@@ -37,12 +37,13 @@ private:
         engine::Ref<engine::ui::Text> countdown;  // full-screen ads
         double closesAt = 0;
     };
-    engine::GameObject& canvas(engine::World& world);
+    engine::GameObject& canvas(engine::World& world, bool fullScreen);
     Shown showFullScreen(engine::World& world, const services::sim::AdNetworkSim::ScreenAd& ad);
     Shown showBanner(engine::World& world, const services::sim::AdNetworkSim::ScreenAd& ad);
 
     services::sim::AdNetworkSim& network_;
-    engine::Ref<engine::GameObject> canvas_;
+    engine::Ref<engine::GameObject> fullScreenCanvas_;
+    engine::Ref<engine::GameObject> bannerCanvas_;
     std::map<std::uint64_t, Shown> shown_;
 };
 
