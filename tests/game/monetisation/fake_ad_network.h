@@ -3,10 +3,13 @@
 // it into the shared journal and keeps every pending completion, so a test answers the
 // initialisation and each load by hand, and fires an ad's events itself; a test may answer from
 // another thread, as the real SDK does.
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
