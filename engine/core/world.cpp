@@ -44,14 +44,11 @@ void World::componentAttached(Component& component) {
     if (!loading_ && component.gameObject().activeInHierarchy()) wake(component);
 }
 
-void World::safeCall(Component& component, const char* what, const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        log::error(component.typeName() + "." + what + " failed: " + e.what());
-    } catch (...) {
+void World::logCallFailure(Component& component, const char* what, const char* message) {
+    if (message)
+        log::error(component.typeName() + "." + what + " failed: " + message);
+    else
         log::error(component.typeName() + "." + what + " failed with an unknown exception");
-    }
 }
 
 void World::wake(Component& c) {

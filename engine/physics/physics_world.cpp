@@ -24,8 +24,7 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 bool PhysicsWorld::checkSphere(Vec3 center, float radius, LayerMask mask,
                                QueryTriggerInteraction triggers) const {
-    return !simulation_->overlapSphere(center, radius, mask, seesTriggers(*this, triggers), true)
-                .empty();
+    return simulation_->anyOverlapSphere(center, radius, mask, seesTriggers(*this, triggers));
 }
 
 std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3 center, float radius, LayerMask mask,

@@ -113,6 +113,8 @@ public:
     // --- queries
     std::vector<Collider*> overlapSphere(Vec3 center, float radius, LayerMask mask,
                                          bool hitTriggers, bool firstOnly) const;
+    // Whether anything visible overlaps the sphere (checkSphere), without allocating.
+    bool anyOverlapSphere(Vec3 center, float radius, LayerMask mask, bool hitTriggers) const;
     bool raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask, bool hitTriggers,
                  RaycastHit* hit) const;
     bool sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, LayerMask mask,
@@ -147,6 +149,8 @@ public:
     std::size_t jointCount() const;
 
 private:
+    void overlapSphereInto(Vec3 center, float radius, LayerMask mask, bool hitTriggers,
+                           bool firstOnly, std::vector<Collider*>& found) const;
     class Dispatcher;
     class PairFilter;
 
@@ -194,6 +198,7 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
 
     std::vector<Collider*> colliders_;
+    mutable std::vector<Collider*> overlapScratch_;  // anyOverlapSphere's, reused
     std::vector<Rigidbody*> bodies_;
     std::vector<CharacterJoint*> joints_;
     std::array<LayerMask, kLayerCount> layerMatrix_;
