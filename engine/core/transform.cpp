@@ -80,6 +80,7 @@ void Transform::detachFromParent() {
     if (!parent_) return;
     std::erase(parent_->children_, this);
     parent_ = nullptr;
+    gameObject().refreshActiveInHierarchy();
     touch();
 }
 
@@ -94,6 +95,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     detachFromParent();
     parent_ = newParent;
     if (newParent) newParent->children_.push_back(this);
+    object.refreshActiveInHierarchy();
     touch();
     if (worldPositionStays) {
         setPosition(worldPos);
