@@ -759,9 +759,8 @@ void Simulation::step(World& world, float seconds) {
     // Triggers riding on dynamic bodies follow them before their overlaps are tested.
     for (Collider* c : colliders_)
         if (c->backend().object && c->backend().body) syncStandalone(*c);
-    std::map<PairKey, ContactRecord> collisions, triggers;
-    gatherContacts(collisions, triggers);
-    dispatchContacts(world, std::move(collisions), std::move(triggers));
+    gatherContacts(nextCollisions_, nextTriggers_);
+    dispatchContacts(world, nextCollisions_, nextTriggers_);
 }
 
 }  // namespace engine::physics::detail

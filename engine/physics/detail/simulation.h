@@ -92,6 +92,19 @@ struct ContactRecord {
     std::vector<ContactPoint> points;  // normals point from b towards a
 };
 
+// The contacts of one step by pair. Records leave a book into `spare` with their storage and new
+// pairs take them from there, so a steady scene's steps allocate nothing for their contacts.
+struct ContactBook {
+    using Records = std::map<PairKey, ContactRecord>;
+    Records records;
+    std::vector<Records::node_type>* spare = nullptr;
+
+    // The record of the pair, made (empty, sides unset) when it is new.
+    ContactRecord& at(const PairKey& key);
+    // Moves every record to `spare`.
+    void recycle();
+};
+
 class Simulation {
 public:
     explicit Simulation(PhysicsWorld& owner);
@@ -179,12 +192,12 @@ private:
     void breakJoint(CharacterJoint& joint);
 
     // contacts (contacts.cpp)
-    void gatherContacts(std::map<PairKey, ContactRecord>& collisions,
-                        std::map<PairKey, ContactRecord>& triggers) const;
+    void gatherContacts(ContactBook& collisions, ContactBook& triggers) const;
     void gatherControllerContacts(CharacterController& controller,
-                                  std::map<PairKey, ContactRecord>& collisions) const;
-    void dispatchContacts(World& world, std::map<PairKey, ContactRecord> collisions,
-                          std::map<PairKey, ContactRecord> triggers);
+                                  ContactBook& collisions) const;
+    // Tells the receivers what began, lasted and ended against the last step's books, which it
+    // then replaces with these.
+    void dispatchContacts(World& world, ContactBook& collisions, ContactBook& triggers);
     Vec3 velocityOf(const Collider* collider) const;
 
     PhysicsWorld& owner_;
@@ -204,9 +217,19 @@ private:
     std::array<LayerMask, kLayerCount> layerMatrix_;
     float lastStepSeconds_ = 0.02f;
 
-    // contacts of the last step, by pair
-    std::map<PairKey, ContactRecord> collisions_;
-    std::map<PairKey, ContactRecord> triggers_;
+    // contacts of the last step, by pair, and the books the next step fills (storage reused)
+    std::vector<ContactBook::Records::node_type> spareRecords_;
+    ContactBook collisions_{{}, &spareRecords_};
+    ContactBook triggers_{{}, &spareRecords_};
+    ContactBook nextCollisions_{{}, &spareRecords_};
+    ContactBook nextTriggers_{{}, &spareRecords_};
+    struct ContactEvent {
+        enum class Phase { Enter, Stay, Exit } phase;
+        const ContactRecord* record;
+    };
+    std::vector<ContactEvent> collisionEvents_, triggerEvents_;
+    std::vector<Ref<Component>> receivers_;  // of the collider being told
+    Collision collision_;                    // what it is told
     bool dispatching_ = false;
 };
 
