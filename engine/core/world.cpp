@@ -86,9 +86,12 @@ void World::forEachInSubtree(GameObject& root, F&& visit) {
 
 void World::activationChanged(GameObject& root, bool nowActive) {
     if (loading_) return;  // the scene wakes as a whole once built
-    // Only objects whose own flag is on change state with their ancestor.
-    std::vector<GameObject*> affected;
-    std::vector<GameObject*> stack{&root};
+    // Only objects whose own flag is on change state with their ancestor. The lists' storage is
+    // borrowed from the world (a call made from a callback below makes its own).
+    std::vector<GameObject*> affected = std::move(activationAffected_);
+    std::vector<GameObject*> stack = std::move(activationStack_);
+    affected.clear();
+    stack.assign(1, &root);
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
@@ -109,6 +112,9 @@ void World::activationChanged(GameObject& root, bool nowActive) {
             }
         }
     }
+    affected.clear();
+    activationAffected_ = std::move(affected);
+    activationStack_ = std::move(stack);
 }
 
 void World::enabledChanged(Component& c) {

@@ -229,6 +229,8 @@ private:
     int nextSceneId_ = 1;
     std::string activeSceneName_;
     bool loading_ = false;
+    // activationChanged's lists, kept so switching an object on or off allocates nothing.
+    std::vector<GameObject*> activationAffected_, activationStack_;
     bool quitRequested_ = false;
     double fixedAccumulator_ = 0;
 };

@@ -729,8 +729,11 @@ void Simulation::formJoints() {
 // ---------------------------------------------------------------- the step
 
 void Simulation::syncTransforms() {
-    // Shape changes re-register the collider; that may reshape bodies, so work on a copy.
-    for (Collider* c : std::vector<Collider*>(colliders_)) {
+    // Shape changes re-register the collider; that may reshape bodies, so work on a copy (in
+    // storage kept from step to step).
+    std::vector<Collider*> colliders = std::move(syncScratch_);
+    colliders.assign(colliders_.begin(), colliders_.end());
+    for (Collider* c : colliders) {
         ColliderBackend& be = c->backend();
         if (be.sim != this) continue;
         const bool moved =
@@ -742,6 +745,7 @@ void Simulation::syncTransforms() {
         }
         if (moved) syncStandalone(*c);
     }
+    syncScratch_ = std::move(colliders);
     for (Rigidbody* b : bodies_) {
         if (b->backend().needsRebuild || bodyChildrenChanged(*b)) rebuildBody(*b);
         applyBodySettings(*b, lastStepSeconds_);

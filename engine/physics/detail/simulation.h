@@ -212,6 +212,7 @@ private:
 
     std::vector<Collider*> colliders_;
     mutable std::vector<Collider*> overlapScratch_;  // anyOverlapSphere's, reused
+    std::vector<Collider*> syncScratch_;             // syncTransforms' copy of colliders_
     std::vector<Rigidbody*> bodies_;
     std::vector<CharacterJoint*> joints_;
     std::array<LayerMask, kLayerCount> layerMatrix_;
