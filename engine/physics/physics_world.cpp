@@ -32,6 +32,12 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3 center, float radius, La
     return simulation_->overlapSphere(center, radius, mask, seesTriggers(*this, triggers), false);
 }
 
+void PhysicsWorld::overlapSphere(std::vector<Collider*>& out, Vec3 center, float radius,
+                                 LayerMask mask, QueryTriggerInteraction triggers) const {
+    out.clear();
+    simulation_->overlapSphereInto(center, radius, mask, seesTriggers(*this, triggers), false, out);
+}
+
 bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
                            RaycastHit* hit, QueryTriggerInteraction triggers) const {
     return simulation_->raycast(origin, direction, maxDistance, mask, seesTriggers(*this, triggers),

@@ -126,6 +126,9 @@ public:
     // --- queries
     std::vector<Collider*> overlapSphere(Vec3 center, float radius, LayerMask mask,
                                          bool hitTriggers, bool firstOnly) const;
+    // Adds what overlaps the sphere to `found` (each once).
+    void overlapSphereInto(Vec3 center, float radius, LayerMask mask, bool hitTriggers,
+                           bool firstOnly, std::vector<Collider*>& found) const;
     // Whether anything visible overlaps the sphere (checkSphere), without allocating.
     bool anyOverlapSphere(Vec3 center, float radius, LayerMask mask, bool hitTriggers) const;
     bool raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask, bool hitTriggers,
@@ -162,8 +165,6 @@ public:
     std::size_t jointCount() const;
 
 private:
-    void overlapSphereInto(Vec3 center, float radius, LayerMask mask, bool hitTriggers,
-                           bool firstOnly, std::vector<Collider*>& found) const;
     class Dispatcher;
     class PairFilter;
 
