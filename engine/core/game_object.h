@@ -122,6 +122,11 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
 };
 
+// Inline: every per-frame phase asks it of every component.
+inline bool Component::isActiveAndEnabled() const {
+    return enabled_ && gameObject_->activeInHierarchy();
+}
+
 template <class T>
 T* Component::getComponent() const {
     return gameObject_->getComponent<T>();

@@ -40,6 +40,7 @@ GameObject& World::createObject(std::string name) {
 
 void World::componentAttached(Component& component) {
     component.serial_ = nextSerial_++;
+    startsPending_ = true;
     pendingBehaviours_.push_back(&component);
     if (!loading_ && component.gameObject().activeInHierarchy()) wake(component);
 }
@@ -52,6 +53,7 @@ void World::logCallFailure(Component& component, const char* what, const char* m
 }
 
 void World::wake(Component& c) {
+    startsPending_ = true;
     if (!c.alive()) return;
     if (!c.awoken_) {
         c.awoken_ = true;
@@ -85,6 +87,7 @@ void World::forEachInSubtree(GameObject& root, F&& visit) {
 }
 
 void World::activationChanged(GameObject& root, bool nowActive) {
+    startsPending_ = true;
     if (loading_) return;  // the scene wakes as a whole once built
     // Only objects whose own flag is on change state with their ancestor. The lists' storage is
     // borrowed from the world (a call made from a callback below makes its own).
@@ -118,6 +121,7 @@ void World::activationChanged(GameObject& root, bool nowActive) {
 }
 
 void World::enabledChanged(Component& c) {
+    startsPending_ = true;
     if (loading_ || !c.gameObject().activeInHierarchy()) return;
     if (c.enabled_)
         wake(c);
@@ -313,6 +317,10 @@ std::vector<Component*> World::behavioursWithPending() const {
 
 void World::runStarts() {
     mergePendingBehaviours();
+    // Only a new component, a wake, an enable or an activation since the last pass can make a
+    // component startable; a steady frame skips the walk over every behaviour.
+    if (!startsPending_) return;
+    startsPending_ = false;
     for (std::size_t i = 0; i < behaviours_.size(); ++i) {
         Component* c = behaviours_[i];
         if (c->started_ || !c->awoken_ || !c->alive() || !c->isActiveAndEnabled()) continue;

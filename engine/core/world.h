@@ -229,6 +229,7 @@ private:
     int nextSceneId_ = 1;
     std::string activeSceneName_;
     bool loading_ = false;
+    bool startsPending_ = true;  // runStarts has components to look at (see there)
     // activationChanged's lists, kept so switching an object on or off allocates nothing.
     std::vector<GameObject*> activationAffected_, activationStack_;
     bool quitRequested_ = false;
