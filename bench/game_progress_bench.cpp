@@ -89,7 +89,8 @@ BENCHMARK(BM_GameManagerAddPoints)
 // frame would. The sync to storage and the log's checkpoints run on the store's own thread.
 // Argument: the pause between awards in microseconds (the game's is 200 000): 0 is back to back,
 // where the log fills fast enough that its restarts hold a commit back now and then; 1000 still
-// awards 200 times faster than play. 10 000 awards: about
+// awards 200 times faster than play; 20 000 (ten times the game's pace, 200 s) lets the passive
+// checkpoints keep the log short, as in play. 10 000 awards: about
 // 33 minutes of walking.
 void BM_GameManagerAwardSaveFlush(benchmark::State& state) {
     engine::log::setStderrEnabled(false);
@@ -124,6 +125,7 @@ void BM_GameManagerAwardSaveFlush(benchmark::State& state) {
 BENCHMARK(BM_GameManagerAwardSaveFlush)
     ->Arg(0)
     ->Arg(1000)
+    ->Arg(20000)
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime()
     ->Iterations(10000);
