@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/percentile.h"
@@ -82,5 +83,51 @@ BENCHMARK(BM_GameManagerAddPoints)
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime()
     ->Iterations(3000);
+
+// One award as the main thread pays for it on a device: AddPoints, which saves the progress and
+// flushes the store (one SQLite commit); the flush after it finds nothing left, as the end of the
+// frame would. The sync to storage and the log's checkpoints run on the store's own thread.
+// Argument: the pause between awards in microseconds (the game's is 200 000): 0 is back to back,
+// where the log fills fast enough that its restarts hold a commit back now and then; 1000 still
+// awards 200 times faster than play; 20 000 (ten times the game's pace, 200 s) lets the passive
+// checkpoints keep the log short, as in play. 10 000 awards: about
+// 33 minutes of walking.
+void BM_GameManagerAwardSaveFlush(benchmark::State& state) {
+    engine::log::setStderrEnabled(false);
+    auto catalogue = game::LevelDatabase::LoadFromFile(std::filesystem::path(PACERUN_CONTENT_DIR) /
+                                                       "levels.json");
+    if (!catalogue) return state.SkipWithError("levels.json did not load");
+    pacerun_test::TempDir folder("pacerun-award-bench");
+    engine::World world;
+    world.setStore(engine::SqliteStore::open(folder.path()));
+    if (dynamic_cast<engine::SqliteStore*>(&world.store()) == nullptr)
+        return state.SkipWithError("no SQLite store in the temporary folder");
+    game::GameManager* manager =
+        buildScene(world, std::make_shared<const game::LevelDatabase>(std::move(*catalogue)));
+    std::vector<double> micros;
+    micros.reserve(static_cast<std::size_t>(state.max_iterations));
+    const auto pause = std::chrono::microseconds(state.range(0));
+    for (auto _ : state) {
+        if (pause.count() > 0) std::this_thread::sleep_for(pause);
+        const auto begin = std::chrono::steady_clock::now();
+        manager->AddPoints(manager->CurrentLevelScore());
+        world.store().flush();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+        state.SetIterationTime(took.count());
+        micros.push_back(took.count() * 1e6);
+    }
+    state.counters["p50_us"] = pacerun_bench::percentile(micros, 0.5);
+    state.counters["p99_us"] = pacerun_bench::percentile(micros, 0.99);
+    state.counters["max_us"] = pacerun_bench::percentile(micros, 1.0);
+    state.counters["commits"] = static_cast<double>(world.store().commitCount());
+    engine::log::setStderrEnabled(true);
+}
+BENCHMARK(BM_GameManagerAwardSaveFlush)
+    ->Arg(0)
+    ->Arg(1000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(10000);
 
 }  // namespace

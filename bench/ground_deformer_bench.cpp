@@ -35,6 +35,10 @@ void setVertexCounter(benchmark::State& state, const game::GroundDeformer& d) {
     state.counters["vertices/s"] = benchmark::Counter(
         static_cast<double>(d.VertexCount()) * static_cast<double>(state.iterations()),
         benchmark::Counter::kIsRate);
+    // The inverse, the figure to hold against a frame budget (printed as 4.5n: nanoseconds).
+    state.counters["s/vertex"] = benchmark::Counter(
+        static_cast<double>(d.VertexCount()),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // The player walks across the patch: the dent's centre moves 2 cm a tick, so the vertices under
@@ -49,7 +53,8 @@ void BM_TickInContact(benchmark::State& state) {
     }
     setVertexCounter(state, *patch.deformer);
 }
-BENCHMARK(BM_TickInContact)->Arg(32)->Arg(64)->Arg(128);
+// 63 and 127 cells: the 64 x 64 and 128 x 128 vertex grids of pacerun-bench.
+BENCHMARK(BM_TickInContact)->Arg(32)->Arg(63)->Arg(64)->Arg(127)->Arg(128);
 
 // Springing back from a full dent, restarted whenever it stops short.
 void BM_TickRestoring(benchmark::State& state) {
@@ -72,7 +77,7 @@ void BM_TickRestoring(benchmark::State& state) {
     }
     setVertexCounter(state, *patch.deformer);
 }
-BENCHMARK(BM_TickRestoring)->Arg(64);
+BENCHMARK(BM_TickRestoring)->Arg(63)->Arg(127);
 
 // A patch that stopped short of its rest heights stays registered and ticks without change.
 void BM_TickStoppedShort(benchmark::State& state) {

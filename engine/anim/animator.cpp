@@ -269,13 +269,16 @@ void Animator::queue(const char* functionName, int clip) {
 
 void Animator::deliverEvents() {
     if (pending_.empty()) return;
-    // Receivers may add or remove components while they handle an event: work on handles.
-    std::vector<Ref<Component>> receivers;
+    // Receivers may add or remove components while they handle an event: work on handles. The
+    // lists ping-pong with the animator's own, so a footstep allocates nothing.
+    std::vector<Ref<Component>> receivers = std::move(receivers_);
+    receivers.clear();
     for (const auto& c : gameObject().components())
         if (c->alive() && dynamic_cast<AnimationEventReceiver*>(c.get()))
             receivers.emplace_back(c.get());
-    const auto events = std::move(pending_);
-    pending_.clear();
+    std::vector<AnimationEvent> events = std::move(delivering_);
+    events.clear();
+    events.swap(pending_);
     for (const AnimationEvent& event : events) {
         for (const Ref<Component>& ref : receivers) {
             Component* component = ref.get();
@@ -285,6 +288,10 @@ void Animator::deliverEvents() {
                              [&] { receiver->onAnimationEvent(event); });
         }
     }
+    events.clear();
+    receivers.clear();
+    delivering_ = std::move(events);
+    receivers_ = std::move(receivers);
 }
 
 void Animator::poseRig() {

@@ -129,6 +129,8 @@ private:
     float jumpTime_ = 0;
     float landTime_ = 0;
     std::vector<AnimationEvent> pending_;
+    std::vector<AnimationEvent> delivering_;   // deliverEvents' storage, kept
+    std::vector<Ref<Component>> receivers_;    // deliverEvents' storage, kept
 };
 
 }  // namespace engine::anim

@@ -27,9 +27,6 @@ void Component::setEnabled(bool enabled) {
     if (alive()) world().enabledChanged(*this);
 }
 
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && gameObject_->activeInHierarchy();
-}
 
 std::string Component::typeName() const {
     int status = 0;

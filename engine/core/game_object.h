@@ -26,7 +26,9 @@ public:
     void setLayer(int layer) { layer_ = layer; }
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    // Kept up to date by setActive and Transform::setParent: every per-frame phase asks it of
+    // every component's object.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void setActive(bool active);
 
     Transform& transform() const { return *transform_; }
@@ -104,6 +106,9 @@ private:
             child->gameObject().collectInChildren(out, includeInactive);
     }
     void attach(std::unique_ptr<Component> component, const std::function<void()>& configure);
+    // Recomputes activeInHierarchy_ for this object and its descendants from activeSelf_ and the
+    // parent's value.
+    void refreshActiveInHierarchy();
 
     World* world_;
     std::string name_;
@@ -111,10 +116,16 @@ private:
     int layer_ = 0;
     int sceneId_;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
     bool destroyRequested_ = false;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
 };
+
+// Inline: every per-frame phase asks it of every component.
+inline bool Component::isActiveAndEnabled() const {
+    return enabled_ && gameObject_->activeInHierarchy();
+}
 
 template <class T>
 T* Component::getComponent() const {

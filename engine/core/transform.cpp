@@ -80,6 +80,7 @@ void Transform::detachFromParent() {
     if (!parent_) return;
     std::erase(parent_->children_, this);
     parent_ = nullptr;
+    gameObject().refreshActiveInHierarchy();
     touch();
 }
 
@@ -94,6 +95,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     detachFromParent();
     parent_ = newParent;
     if (newParent) newParent->children_.push_back(this);
+    object.refreshActiveInHierarchy();
     touch();
     if (worldPositionStays) {
         setPosition(worldPos);
@@ -104,14 +106,12 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     }
     // A child belongs to its parent's scene; a new root keeps the scene it had.
     if (newParent) {
-        int scene = newParent->gameObject().sceneId();
-        std::vector<Transform*> stack{this};
-        while (!stack.empty()) {
-            Transform* t = stack.back();
-            stack.pop_back();
-            t->gameObject().sceneId_ = scene;
-            for (Transform* c : t->children_) stack.push_back(c);
-        }
+        const int scene = newParent->gameObject().sceneId();
+        auto adopt = [scene](Transform& t, auto& self) -> void {
+            t.gameObject().sceneId_ = scene;
+            for (Transform* c : t.children_) self(*c, self);
+        };
+        adopt(*this, adopt);
     }
     const bool nowActive = object.activeInHierarchy();
     if (wasActive != nowActive) object.world().activationChanged(object, nowActive);

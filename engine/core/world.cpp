@@ -40,21 +40,20 @@ GameObject& World::createObject(std::string name) {
 
 void World::componentAttached(Component& component) {
     component.serial_ = nextSerial_++;
+    startsPending_ = true;
     pendingBehaviours_.push_back(&component);
     if (!loading_ && component.gameObject().activeInHierarchy()) wake(component);
 }
 
-void World::safeCall(Component& component, const char* what, const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        log::error(component.typeName() + "." + what + " failed: " + e.what());
-    } catch (...) {
+void World::logCallFailure(Component& component, const char* what, const char* message) {
+    if (message)
+        log::error(component.typeName() + "." + what + " failed: " + message);
+    else
         log::error(component.typeName() + "." + what + " failed with an unknown exception");
-    }
 }
 
 void World::wake(Component& c) {
+    startsPending_ = true;
     if (!c.alive()) return;
     if (!c.awoken_) {
         c.awoken_ = true;
@@ -88,10 +87,14 @@ void World::forEachInSubtree(GameObject& root, F&& visit) {
 }
 
 void World::activationChanged(GameObject& root, bool nowActive) {
+    startsPending_ = true;
     if (loading_) return;  // the scene wakes as a whole once built
-    // Only objects whose own flag is on change state with their ancestor.
-    std::vector<GameObject*> affected;
-    std::vector<GameObject*> stack{&root};
+    // Only objects whose own flag is on change state with their ancestor. The lists' storage is
+    // borrowed from the world (a call made from a callback below makes its own).
+    std::vector<GameObject*> affected = std::move(activationAffected_);
+    std::vector<GameObject*> stack = std::move(activationStack_);
+    affected.clear();
+    stack.assign(1, &root);
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
@@ -112,9 +115,13 @@ void World::activationChanged(GameObject& root, bool nowActive) {
             }
         }
     }
+    affected.clear();
+    activationAffected_ = std::move(affected);
+    activationStack_ = std::move(stack);
 }
 
 void World::enabledChanged(Component& c) {
+    startsPending_ = true;
     if (loading_ || !c.gameObject().activeInHierarchy()) return;
     if (c.enabled_)
         wake(c);
@@ -310,6 +317,10 @@ std::vector<Component*> World::behavioursWithPending() const {
 
 void World::runStarts() {
     mergePendingBehaviours();
+    // Only a new component, a wake, an enable or an activation since the last pass can make a
+    // component startable; a steady frame skips the walk over every behaviour.
+    if (!startsPending_) return;
+    startsPending_ = false;
     for (std::size_t i = 0; i < behaviours_.size(); ++i) {
         Component* c = behaviours_[i];
         if (c->started_ || !c->awoken_ || !c->alive() || !c->isActiveAndEnabled()) continue;

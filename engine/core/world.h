@@ -20,6 +20,7 @@
 // Within a phase, systems run in the order they declare (System::schedule()), not the order they
 // were added. The loop is deterministic for a given sequence of frame times and random seed.
 #include <array>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <set>
@@ -172,8 +173,20 @@ public:
     void activationChanged(GameObject& object, bool nowActive);
     void enabledChanged(Component& component);
     void tagChanged(GameObject& object, std::string_view oldTag);
-    // Calls a component callback, logging and swallowing anything it throws.
-    void safeCall(Component& component, const char* what, const std::function<void()>& call);
+    // Calls a component callback, logging and swallowing anything it throws. A template, so a
+    // callback's captures never go to the heap (it runs for every component every frame).
+    template <class Call>
+    void safeCall(Component& component, const char* what, Call&& call) {
+        try {
+            call();
+        } catch (const std::exception& e) {
+            logCallFailure(component, what, e.what());
+        } catch (...) {
+            logCallFailure(component, what, nullptr);
+        }
+    }
+    // "Type.what failed: message" (or "with an unknown exception" without one).
+    void logCallFailure(Component& component, const char* what, const char* message);
 
 private:
     void wake(Component& component);
@@ -216,6 +229,9 @@ private:
     int nextSceneId_ = 1;
     std::string activeSceneName_;
     bool loading_ = false;
+    bool startsPending_ = true;  // runStarts has components to look at (see there)
+    // activationChanged's lists, kept so switching an object on or off allocates nothing.
+    std::vector<GameObject*> activationAffected_, activationStack_;
     bool quitRequested_ = false;
     double fixedAccumulator_ = 0;
 };

@@ -248,9 +248,10 @@ void InputSystem::platformEvents(World& world) {
 }
 
 void InputSystem::inputPhase(World& world) {
-    // A copy: delivering an action may switch player inputs on or off.
-    const std::vector<PlayerInput*> players = world.enabledComponents<PlayerInput>();
-    for (PlayerInput* player : players)
+    // A copy: delivering an action may switch player inputs on or off. Its storage is kept.
+    const std::vector<PlayerInput*>& enabled = world.enabledComponents<PlayerInput>();
+    playersScratch_.assign(enabled.begin(), enabled.end());
+    for (PlayerInput* player : playersScratch_)
         if (player->alive() && player->isActiveAndEnabled())
             world.safeCall(*player, "processInput", [&] { player->processInput(*this); });
 }

@@ -19,6 +19,8 @@
 
 namespace engine::input {
 
+class PlayerInput;
+
 class InputSystem : public engine::System {
 public:
     // --- feeds
@@ -83,6 +85,7 @@ public:
     void endFrame(World& world) override;
 
 private:
+    std::vector<PlayerInput*> playersScratch_;  // inputPhase's copy of the list, reused
     void used(std::string_view scheme);
     void pointer(int pointerId, PointerPhase phase, Vec2 position);
     void apply(const ScriptedAction& action);

@@ -84,7 +84,12 @@ void PlayerInput::OnDisable() {
 }
 
 void PlayerInput::deliver(std::string_view action, const InputValue& value) {
-    for (ActionReceiver* receiver : gameObject().getComponents<ActionReceiver>()) {
+    // The list's storage is kept: the stick moves nearly every frame while a thumb is on it.
+    receiversScratch_.clear();
+    for (const auto& c : gameObject().components())
+        if (auto* receiver = dynamic_cast<ActionReceiver*>(c.get()); receiver && c->alive())
+            receiversScratch_.push_back(receiver);
+    for (ActionReceiver* receiver : receiversScratch_) {
         auto* component = dynamic_cast<Component*>(receiver);
         if (!component || !component->isActiveAndEnabled()) continue;
         world().safeCall(*component, "onInputAction",

@@ -66,6 +66,7 @@ public:
     void OnDisable() override;
 
 private:
+    std::vector<ActionReceiver*> receiversScratch_;  // deliver's list, reused
     static constexpr std::array<std::string_view, 4> kActions{"Move", "Look", "Jump", "Sprint"};
     void deliver(std::string_view action, const InputValue& value);
 

@@ -26,10 +26,9 @@ int childIndexOf(const btCollisionObjectWrapper* w) {
     return w->m_parent ? w->m_index : -1;
 }
 
-void addPoint(std::map<PairKey, ContactRecord>& book, Collider& self, Collider& other,
-              const ContactPoint& towardsSelf) {
+void addPoint(ContactBook& book, Collider& self, Collider& other, const ContactPoint& towardsSelf) {
     const PairKey key = pairKey(self, other);
-    ContactRecord& rec = book[key];
+    ContactRecord& rec = book.at(key);
     if (!rec.a) {
         const bool selfFirst = keyOf(self) == key.first;
         rec.a = selfFirst ? &self : &other;
@@ -40,12 +39,16 @@ void addPoint(std::map<PairKey, ContactRecord>& book, Collider& self, Collider& 
     rec.points.push_back(p);
 }
 
-// Collects the touching parts of other objects around a probe object.
+// Collects the touching parts of other objects around a probe object. `accept(object)` filters
+// the candidates; `found(collider, point)` gets each touch, its normal towards the probe.
+template <class Accept, class Found>
 struct ProbeContacts : btCollisionWorld::ContactResultCallback {
-    const btCollisionObject* probe = nullptr;
-    float maxDistance = 0;
-    std::function<bool(const btCollisionObject*)> accept;
-    std::function<void(Collider&, const ContactPoint&)> found;  // normal towards the probe
+    ProbeContacts(const btCollisionObject* p, float slop, Accept a, Found f)
+        : probe(p), maxDistance(slop), accept(std::move(a)), found(std::move(f)) {}
+    const btCollisionObject* probe;
+    float maxDistance;
+    Accept accept;
+    Found found;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -66,8 +69,8 @@ struct ProbeContacts : btCollisionWorld::ContactResultCallback {
     }
 };
 
-std::vector<Ref<Component>> receiversOf(const Collider& collider) {
-    std::vector<Ref<Component>> out;
+void receiversOf(const Collider& collider, std::vector<Ref<Component>>& out) {
+    out.clear();
     auto collect = [&](const GameObject& o) {
         for (const auto& c : o.components())
             if (c->alive() && dynamic_cast<ContactReceiver*>(c.get())) out.emplace_back(c.get());
@@ -76,12 +79,13 @@ std::vector<Ref<Component>> receiversOf(const Collider& collider) {
     if (const Rigidbody* body = collider.backend().body;
         body && &body->gameObject() != &collider.gameObject())
         collect(body->gameObject());
-    return out;
 }
 
 template <class Call>
-void deliver(World& world, const Collider& self, const char* what, Call&& call) {
-    for (const Ref<Component>& ref : receiversOf(self)) {
+void deliver(World& world, const Collider& self, std::vector<Ref<Component>>& receivers,
+             const char* what, Call&& call) {
+    receiversOf(self, receivers);
+    for (const Ref<Component>& ref : receivers) {
         Component* c = ref.get();
         if (!c || !c->gameObject().activeInHierarchy()) continue;
         world.safeCall(*c, what, [&] { call(*dynamic_cast<ContactReceiver*>(c)); });
@@ -89,6 +93,32 @@ void deliver(World& world, const Collider& self, const char* what, Call&& call) 
 }
 
 }  // namespace
+
+ContactRecord& ContactBook::at(const PairKey& key) {
+    if (const auto found = records.find(key); found != records.end()) return found->second;
+    if (!spare || spare->empty()) return records[key];
+    Records::node_type node = std::move(spare->back());
+    spare->pop_back();
+    node.key() = key;
+    ContactRecord& rec = node.mapped();
+    rec.a = nullptr;
+    rec.b = nullptr;
+    rec.points.clear();
+    return records.insert(std::move(node)).position->second;
+}
+
+void ContactBook::recycle() {
+    if (!spare) {
+        records.clear();
+        return;
+    }
+    while (!records.empty()) {
+        Records::node_type node = records.extract(records.begin());
+        node.mapped().a = nullptr;  // no handles kept while idle
+        node.mapped().b = nullptr;
+        spare->push_back(std::move(node));
+    }
+}
 
 Vec3 Simulation::velocityOf(const Collider* collider) const {
     if (!collider) return Vec3{0};
@@ -99,7 +129,7 @@ Vec3 Simulation::velocityOf(const Collider* collider) const {
 }
 
 void Simulation::gatherControllerContacts(CharacterController& controller,
-                                          std::map<PairKey, ContactRecord>& collisions) const {
+                                          ContactBook& collisions) const {
     const ColliderBackend& be = controller.backend();
     const auto* capsule = static_cast<const btCapsuleShape*>(be.shape.get());
     // The capsule grown by the skin: what the controller keeps its distance from.
@@ -109,23 +139,21 @@ void Simulation::gatherControllerContacts(CharacterController& controller,
     probe.setCollisionShape(&skin);
     probe.setWorldTransform(be.object->getWorldTransform());
     const int layer = controller.gameObject().layer();
-    ProbeContacts cb;
-    cb.probe = &probe;
-    cb.maxDistance = kControllerSlop;
-    cb.accept = [&](const btCollisionObject* o) {
-        return o != be.object.get() && !controllerIgnores(controller, o) && !isTriggerObject(o) &&
-               takesPart(static_cast<Component*>(o->getUserPointer())) &&
-               layersCollide(layer, layerOf(o));
-    };
-    cb.found = [&](Collider& other, const ContactPoint& p) {
-        if (&other == &controller) return;
-        addPoint(collisions, controller, other, p);
-    };
+    ProbeContacts cb(
+        &probe, kControllerSlop,
+        [&](const btCollisionObject* o) {
+            return o != be.object.get() && !controllerIgnores(controller, o) &&
+                   !isTriggerObject(o) && takesPart(static_cast<Component*>(o->getUserPointer())) &&
+                   layersCollide(layer, layerOf(o));
+        },
+        [&](Collider& other, const ContactPoint& p) {
+            if (&other == &controller) return;
+            addPoint(collisions, controller, other, p);
+        });
     world_->contactTest(&probe, cb);
 }
 
-void Simulation::gatherContacts(std::map<PairKey, ContactRecord>& collisions,
-                                std::map<PairKey, ContactRecord>& triggers) const {
+void Simulation::gatherContacts(ContactBook& collisions, ContactBook& triggers) const {
     // Bodies: the manifolds Bullet kept during the step.
     btDispatcher& dispatcher = *world_->getDispatcher();
     const int manifolds = dispatcher.getNumManifolds();
@@ -174,94 +202,99 @@ void Simulation::gatherContacts(std::map<PairKey, ContactRecord>& collisions,
                                   ghost))
                 continue;
             if (!layersCollide(t->gameObject().layer(), owner->gameObject().layer())) continue;
-            ProbeContacts cb;
-            cb.probe = ghost;
-            cb.maxDistance = 0;  // a pair only means the boxes meet: count real overlaps
-            cb.accept = [](const btCollisionObject*) { return true; };
-            cb.found = [&](Collider& other, const ContactPoint&) {
-                if (!layersCollide(t->gameObject().layer(), other.gameObject().layer())) return;
-                const PairKey key = pairKey(*t, other);
-                ContactRecord& rec = triggers[key];
-                if (!rec.a) {
-                    const bool tFirst = keyOf(*t) == key.first;
-                    rec.a = tFirst ? t : &other;
-                    rec.b = tFirst ? &other : t;
-                }
-            };
+            // A pair only means the boxes meet: count real overlaps (no slop).
+            ProbeContacts cb(
+                ghost, 0, [](const btCollisionObject*) { return true; },
+                [&](Collider& other, const ContactPoint&) {
+                    if (!layersCollide(t->gameObject().layer(), other.gameObject().layer()))
+                        return;
+                    const PairKey key = pairKey(*t, other);
+                    ContactRecord& rec = triggers.at(key);
+                    if (!rec.a) {
+                        const bool tFirst = keyOf(*t) == key.first;
+                        rec.a = tFirst ? t : &other;
+                        rec.b = tFirst ? &other : t;
+                    }
+                });
             world_->contactPairTest(ghost, const_cast<btCollisionObject*>(o), cb);
         }
     }
 }
 
-void Simulation::dispatchContacts(World& world, std::map<PairKey, ContactRecord> collisions,
-                                  std::map<PairKey, ContactRecord> triggers) {
-    enum class Phase { Enter, Stay, Exit };
-    struct Event {
-        Phase phase;
-        ContactRecord record;
-    };
-    std::vector<Event> collisionEvents, triggerEvents;
-    for (auto& [key, rec] : collisions)
-        collisionEvents.push_back({collisions_.contains(key) ? Phase::Stay : Phase::Enter, rec});
-    for (auto& [key, rec] : collisions_)
-        if (!collisions.contains(key)) collisionEvents.push_back({Phase::Exit, rec});
-    for (auto& [key, rec] : triggers)
-        if (!triggers_.contains(key)) triggerEvents.push_back({Phase::Enter, rec});
-    for (auto& [key, rec] : triggers_)
-        if (!triggers.contains(key)) triggerEvents.push_back({Phase::Exit, rec});
-    // The books are up to date before any callback runs, so callbacks may change anything.
-    collisions_ = std::move(collisions);
-    triggers_ = std::move(triggers);
+void Simulation::dispatchContacts(World& world, ContactBook& collisions, ContactBook& triggers) {
+    using Phase = ContactEvent::Phase;
+    collisionEvents_.clear();
+    triggerEvents_.clear();
+    for (const auto& [key, rec] : collisions.records)
+        collisionEvents_.push_back(
+            {collisions_.records.contains(key) ? Phase::Stay : Phase::Enter, &rec});
+    for (const auto& [key, rec] : collisions_.records)
+        if (!collisions.records.contains(key)) collisionEvents_.push_back({Phase::Exit, &rec});
+    for (const auto& [key, rec] : triggers.records)
+        if (!triggers_.records.contains(key)) triggerEvents_.push_back({Phase::Enter, &rec});
+    for (const auto& [key, rec] : triggers_.records)
+        if (!triggers.records.contains(key)) triggerEvents_.push_back({Phase::Exit, &rec});
+    // The books are up to date before any callback runs, so callbacks may change anything. The
+    // ended pairs stay readable in the swapped-out books until every callback ran.
+    std::swap(collisions_.records, collisions.records);
+    std::swap(triggers_.records, triggers.records);
 
-    auto collisionFor = [&](const Collider& self, const Collider& other,
-                            const std::vector<ContactPoint>& points, float sign) {
-        Collision c;
+    auto fillCollision = [&](const Collider& self, const Collider& other,
+                             const std::vector<ContactPoint>& points, float sign) {
+        Collision& c = collision_;
         c.collider = const_cast<Collider*>(&other);
         c.rigidbody = other.backend().body;
         c.gameObject = &other.gameObject();
         c.relativeVelocity = velocityOf(&other) - velocityOf(&self);
-        c.contacts = points;
+        c.contacts.assign(points.begin(), points.end());
         for (ContactPoint& p : c.contacts) p.normal *= sign;
-        return c;
+        return std::cref(c);
     };
-    for (const Event& e : collisionEvents) {
+    for (const ContactEvent& e : collisionEvents_) {
         for (int side = 0; side < 2; ++side) {
-            Collider* self = side == 0 ? e.record.a.get() : e.record.b.get();
-            Collider* other = side == 0 ? e.record.b.get() : e.record.a.get();
+            Collider* self = side == 0 ? e.record->a.get() : e.record->b.get();
+            Collider* other = side == 0 ? e.record->b.get() : e.record->a.get();
             if (!self || !other) break;  // one side is gone: nothing to tell about it
-            const Collision c =
-                collisionFor(*self, *other, e.record.points, side == 0 ? 1.0f : -1.0f);
+            const Collision& c =
+                fillCollision(*self, *other, e.record->points, side == 0 ? 1.0f : -1.0f);
             switch (e.phase) {
                 case Phase::Enter:
-                    deliver(world, *self, "OnCollisionEnter",
+                    deliver(world, *self, receivers_, "OnCollisionEnter",
                             [&](ContactReceiver& r) { r.OnCollisionEnter(c); });
                     break;
                 case Phase::Stay:
-                    deliver(world, *self, "OnCollisionStay",
+                    deliver(world, *self, receivers_, "OnCollisionStay",
                             [&](ContactReceiver& r) { r.OnCollisionStay(c); });
                     break;
                 case Phase::Exit:
-                    deliver(world, *self, "OnCollisionExit",
+                    deliver(world, *self, receivers_, "OnCollisionExit",
                             [&](ContactReceiver& r) { r.OnCollisionExit(c); });
                     break;
             }
         }
     }
-    for (const Event& e : triggerEvents) {
+    for (const ContactEvent& e : triggerEvents_) {
         for (int side = 0; side < 2; ++side) {
-            Collider* self = side == 0 ? e.record.a.get() : e.record.b.get();
-            Collider* other = side == 0 ? e.record.b.get() : e.record.a.get();
+            Collider* self = side == 0 ? e.record->a.get() : e.record->b.get();
+            Collider* other = side == 0 ? e.record->b.get() : e.record->a.get();
             if (!self || !other) break;
             if (e.phase == Phase::Enter)
-                deliver(world, *self, "OnTriggerEnter", [&](ContactReceiver& r) {
+                deliver(world, *self, receivers_, "OnTriggerEnter", [&](ContactReceiver& r) {
                     if (other->alive()) r.OnTriggerEnter(*other);
                 });
             else
-                deliver(world, *self, "OnTriggerExit", [&](ContactReceiver& r) {
+                deliver(world, *self, receivers_, "OnTriggerExit", [&](ContactReceiver& r) {
                     if (other->alive()) r.OnTriggerExit(*other);
                 });
         }
     }
+    collisionEvents_.clear();
+    triggerEvents_.clear();
+    receivers_.clear();
+    collision_ = Collision{.contacts = std::move(collision_.contacts)};  // keeps no handles
+    collision_.contacts.clear();
+    collisions.recycle();
+    triggers.recycle();
 }
 
 }  // namespace engine::physics::detail

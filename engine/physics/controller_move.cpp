@@ -13,6 +13,8 @@
 // speed the whole motion had.
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -40,6 +42,42 @@ struct Touch {
     Vec3 direction{0};  // of the sweep that met it
     float travelled = 0;
 };
+
+// The lists of one move, kept per thread and per nesting depth (a hit report may move another
+// controller), so a move allocates nothing once they have grown.
+struct MoveScratch {
+    std::vector<Touch> touches;
+    std::vector<ControllerColliderHit> hits;
+    std::vector<const Collider*> seen;
+    std::vector<Ref<Component>> receivers;
+};
+
+class ScratchLease {
+public:
+    ScratchLease() {
+        if (depth_ == pool_.size()) pool_.push_back(std::make_unique<MoveScratch>());
+        scratch_ = pool_[depth_++].get();
+        scratch_->touches.clear();
+        scratch_->hits.clear();
+        scratch_->seen.clear();
+        scratch_->receivers.clear();
+    }
+    ~ScratchLease() {
+        scratch_->hits.clear();  // no handles outlive the move
+        scratch_->receivers.clear();
+        --depth_;
+    }
+    ScratchLease(const ScratchLease&) = delete;
+    ScratchLease& operator=(const ScratchLease&) = delete;
+    MoveScratch& operator*() const { return *scratch_; }
+
+private:
+    static thread_local std::vector<std::unique_ptr<MoveScratch>> pool_;
+    static thread_local std::size_t depth_;
+    MoveScratch* scratch_;
+};
+thread_local std::vector<std::unique_ptr<MoveScratch>> ScratchLease::pool_;
+thread_local std::size_t ScratchLease::depth_ = 0;
 
 struct Sweep {
     bool hit = false;
@@ -115,24 +153,26 @@ struct RayDownCallback : btCollisionWorld::ClosestRayResultCallback {
 
 class Mover {
 public:
-    Mover(Simulation& sim, CharacterController& cc, float radius, float halfHeight)
+    Mover(Simulation& sim, CharacterController& cc, float radius, float halfHeight,
+          std::vector<Touch>& touches)
         : sim_(sim),
           cc_(cc),
           radius_(radius),
           halfHeight_(halfHeight),
           skin_(std::max(cc.skinWidth, 0.0f)),
           walkableCos_(std::cos(glm::radians(std::clamp(cc.slopeLimit, 0.0f, 90.0f)))),
-          sweepShape_(radius + skin_, 2 * (halfHeight - radius)) {}
+          sweepShape_(radius + skin_, 2 * (halfHeight - radius)),
+          touches_(touches) {}
 
     struct Result {
         Vec3 center{0};
         unsigned flags = None;
         bool supported = false;  // the down pass ended on walkable ground or a step edge
-        std::vector<Touch> touches;
     };
 
     Result run(Vec3 start, Vec3 motion, bool withStep) {
         Result r;
+        touches_.clear();  // what the last run met is what the move reports
         r.center = start;
         base_ = start.y - halfHeight_ - skin_;
         travelled_ = 0;
@@ -210,7 +250,7 @@ private:
         return cb.hasHit() && cb.m_hitNormalWorld.normalized().y() >= walkableCos_;
     }
 
-    void note(Result& r, const Sweep& hit, Vec3 direction) const {
+    void note(Result& r, const Sweep& hit, Vec3 direction) {
         const float bottom = r.center.y - (halfHeight_ - radius_);
         const float top = r.center.y + (halfHeight_ - radius_);
         if (hit.point.y < bottom - 1e-4f)
@@ -219,7 +259,7 @@ private:
             r.flags |= Above;
         else
             r.flags |= Sides;
-        r.touches.push_back(
+        touches_.push_back(
             Touch{hit.object, hit.child, hit.point, hit.normal, direction, travelled_});
     }
 
@@ -284,6 +324,7 @@ private:
     btCapsuleShape sweepShape_;
     float base_ = 0;       // ground level under the capsule at the start of the move
     float travelled_ = 0;  // distance moved so far in this move
+    std::vector<Touch>& touches_;  // met by the latest run, in order
 };
 
 }  // namespace
@@ -297,7 +338,9 @@ unsigned Simulation::moveController(CharacterController& cc, Vec3 motion) {
     const float radius = std::max(cc.radius, 0.001f);
     const float halfHeight = std::max(cc.height * 0.5f, radius);
     const Vec3 centerOffset = t.rotation() * cc.center;
-    Mover mover(*this, cc, radius, halfHeight);
+    const ScratchLease lease;
+    MoveScratch& scratch = *lease;
+    Mover mover(*this, cc, radius, halfHeight, scratch.touches);
 
     const Vec3 start = mover.recover(feetBefore + centerOffset);
     const bool wasGrounded = (cc.flags_ & Below) != 0;
@@ -315,9 +358,9 @@ unsigned Simulation::moveController(CharacterController& cc, Vec3 motion) {
     cc.velocity_ = frame > 0 ? (t.position() - feetBefore) / frame : Vec3{0};
 
     // Hit reports: one per touched collider, in the order they were met.
-    std::vector<ControllerColliderHit> hits;
-    std::vector<const Collider*> seen;
-    for (const Touch& touch : result.touches) {
+    std::vector<ControllerColliderHit>& hits = scratch.hits;
+    std::vector<const Collider*>& seen = scratch.seen;
+    for (const Touch& touch : scratch.touches) {
         Collider* c = colliderOf(touch.object, touch.child);
         if (!c || std::find(seen.begin(), seen.end(), c) != seen.end()) continue;
         seen.push_back(c);
@@ -332,7 +375,7 @@ unsigned Simulation::moveController(CharacterController& cc, Vec3 motion) {
         hits.push_back(hit);
     }
     if (!hits.empty()) {
-        std::vector<Ref<Component>> receivers;
+        std::vector<Ref<Component>>& receivers = scratch.receivers;
         for (const auto& c : cc.gameObject().components())
             if (c->alive() && dynamic_cast<ContactReceiver*>(c.get()))
                 receivers.emplace_back(c.get());

@@ -24,13 +24,18 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 bool PhysicsWorld::checkSphere(Vec3 center, float radius, LayerMask mask,
                                QueryTriggerInteraction triggers) const {
-    return !simulation_->overlapSphere(center, radius, mask, seesTriggers(*this, triggers), true)
-                .empty();
+    return simulation_->anyOverlapSphere(center, radius, mask, seesTriggers(*this, triggers));
 }
 
 std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3 center, float radius, LayerMask mask,
                                                    QueryTriggerInteraction triggers) const {
     return simulation_->overlapSphere(center, radius, mask, seesTriggers(*this, triggers), false);
+}
+
+void PhysicsWorld::overlapSphere(std::vector<Collider*>& out, Vec3 center, float radius,
+                                 LayerMask mask, QueryTriggerInteraction triggers) const {
+    out.clear();
+    simulation_->overlapSphereInto(center, radius, mask, seesTriggers(*this, triggers), false, out);
 }
 
 bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,

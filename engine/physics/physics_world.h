@@ -39,6 +39,10 @@ public:
     std::vector<Collider*> overlapSphere(
         Vec3 center, float radius, LayerMask mask = kAllLayers,
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const;
+    // The same into `out` (cleared first), for a caller that keeps the list between searches.
+    void overlapSphere(std::vector<Collider*>& out, Vec3 center, float radius,
+                       LayerMask mask = kAllLayers,
+                       QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const;
     // The nearest hit along the ray within maxDistance (direction need not be normalised).
     bool raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
                  RaycastHit* hit = nullptr,

@@ -36,7 +36,9 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     LayerMask mask = 0;
     bool hitTriggers = true;
     bool firstOnly = false;
-    std::vector<Collider*> found;
+    std::vector<Collider*>& found;
+
+    explicit OverlapCallback(std::vector<Collider*>& out) : found(out) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (firstOnly && !found.empty()) return false;
@@ -112,17 +114,30 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
 
 std::vector<Collider*> Simulation::overlapSphere(Vec3 center, float radius, LayerMask mask,
                                                  bool hitTriggers, bool firstOnly) const {
+    std::vector<Collider*> found;
+    overlapSphereInto(center, radius, mask, hitTriggers, firstOnly, found);
+    return found;
+}
+
+bool Simulation::anyOverlapSphere(Vec3 center, float radius, LayerMask mask,
+                                  bool hitTriggers) const {
+    overlapScratch_.clear();  // its storage stays: a per-frame ground check allocates nothing
+    overlapSphereInto(center, radius, mask, hitTriggers, true, overlapScratch_);
+    return !overlapScratch_.empty();
+}
+
+void Simulation::overlapSphereInto(Vec3 center, float radius, LayerMask mask, bool hitTriggers,
+                                   bool firstOnly, std::vector<Collider*>& found) const {
     btSphereShape sphere(std::max(radius, 1e-4f));
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
-    OverlapCallback cb;
+    OverlapCallback cb(found);
     cb.probe = &probe;
     cb.mask = mask;
     cb.hitTriggers = hitTriggers;
     cb.firstOnly = firstOnly;
     world_->contactTest(&probe, cb);
-    return std::move(cb.found);
 }
 
 bool Simulation::raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,

@@ -729,8 +729,11 @@ void Simulation::formJoints() {
 // ---------------------------------------------------------------- the step
 
 void Simulation::syncTransforms() {
-    // Shape changes re-register the collider; that may reshape bodies, so work on a copy.
-    for (Collider* c : std::vector<Collider*>(colliders_)) {
+    // Shape changes re-register the collider; that may reshape bodies, so work on a copy (in
+    // storage kept from step to step).
+    std::vector<Collider*> colliders = std::move(syncScratch_);
+    colliders.assign(colliders_.begin(), colliders_.end());
+    for (Collider* c : colliders) {
         ColliderBackend& be = c->backend();
         if (be.sim != this) continue;
         const bool moved =
@@ -742,6 +745,7 @@ void Simulation::syncTransforms() {
         }
         if (moved) syncStandalone(*c);
     }
+    syncScratch_ = std::move(colliders);
     for (Rigidbody* b : bodies_) {
         if (b->backend().needsRebuild || bodyChildrenChanged(*b)) rebuildBody(*b);
         applyBodySettings(*b, lastStepSeconds_);
@@ -759,9 +763,8 @@ void Simulation::step(World& world, float seconds) {
     // Triggers riding on dynamic bodies follow them before their overlaps are tested.
     for (Collider* c : colliders_)
         if (c->backend().object && c->backend().body) syncStandalone(*c);
-    std::map<PairKey, ContactRecord> collisions, triggers;
-    gatherContacts(collisions, triggers);
-    dispatchContacts(world, std::move(collisions), std::move(triggers));
+    gatherContacts(nextCollisions_, nextTriggers_);
+    dispatchContacts(world, nextCollisions_, nextTriggers_);
 }
 
 }  // namespace engine::physics::detail

@@ -45,14 +45,18 @@ void UIManager::RefreshLevelProgressUI() {
     GameManager* manager = GameManager::Instance(world());
     if (!manager) return;
     const std::int32_t level = manager->CurrentLevelNumber();
-    if (levelNumber) levelNumber->text = "Level " + std::to_string(level);
-
     std::int32_t required = 0;
     if (const LevelData* data = manager->GetLevelData(level))
         required = std::max<std::int32_t>(data->requiredPoints, 0);
-    if (levelProgress)
-        levelProgress->text = manager->CurrentPointsFormatted() + "/" +
-                              NumberFormatUtility::ToCompactString(required);
+    const ShownProgress now{level, manager->CurrentPoints(), required, levelNumber.get(),
+                            levelProgress.get()};
+    if (_shown != now) {
+        if (levelNumber) levelNumber->text = "Level " + std::to_string(level);
+        if (levelProgress)
+            levelProgress->text = manager->CurrentPointsFormatted() + "/" +
+                                  NumberFormatUtility::ToCompactString(required);
+        _shown = now;
+    }
     if (fillArea) {
         _targetFillAmount =
             required == 0 ? 0.0f

@@ -2,6 +2,7 @@
 // The level HUD: shows the current level, the points towards the next one and a progress bar that
 // glides towards the earned fraction, all rebuilt from the GameManager every frame; and spawns the
 // floating "+N" texts above the character from the MovementTextPool.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,15 @@ public:
 private:
     float _targetFillAmount = 0;  // in [0, 1]
     float _fillVelocity = 0;      // smoothing state carried between frames
+    // What the panel's texts were last written from: they are formatted again only when it
+    // changes, so a frame without an award formats nothing.
+    struct ShownProgress {
+        std::int32_t level = 0, points = 0, required = 0;
+        const void* levelText = nullptr;
+        const void* progressText = nullptr;
+        bool operator==(const ShownProgress&) const = default;
+    };
+    std::optional<ShownProgress> _shown;
 };
 
 }  // namespace game

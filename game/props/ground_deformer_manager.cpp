@@ -80,8 +80,8 @@ void GroundDeformerManager::SearchAroundPlayer() {
     if (!physics) return;
     const engine::Vec3 player = _playerTransform->position();
     _found.clear();
-    for (engine::physics::Collider* collider :
-         physics->overlapSphere(player, std::max(playerSearchRadius, kMinimum))) {
+    physics->overlapSphere(_overlaps, player, std::max(playerSearchRadius, kMinimum));
+    for (engine::physics::Collider* collider : _overlaps) {
         auto* patch = collider->gameObject().getComponentInParent<GroundDeformer>();
         if (!patch) continue;
         patch->SetPlayerProximityContact(collider->closestPoint(player));

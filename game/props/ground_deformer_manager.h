@@ -11,6 +11,10 @@
 #include "engine/core/single_instance.h"
 #include "engine/core/transform.h"
 
+namespace engine::physics {
+class Collider;
+}
+
 namespace game {
 
 class GroundDeformer;
@@ -49,6 +53,7 @@ private:
     engine::Ref<engine::Transform> _playerTransform;
     std::vector<engine::Ref<GroundDeformer>> _proximitySet;
     std::vector<engine::Ref<GroundDeformer>> _found;  // the search's new set, storage reused
+    std::vector<engine::physics::Collider*> _overlaps;  // the search's hits, storage reused
 };
 
 }  // namespace game

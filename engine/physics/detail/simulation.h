@@ -92,6 +92,19 @@ struct ContactRecord {
     std::vector<ContactPoint> points;  // normals point from b towards a
 };
 
+// The contacts of one step by pair. Records leave a book into `spare` with their storage and new
+// pairs take them from there, so a steady scene's steps allocate nothing for their contacts.
+struct ContactBook {
+    using Records = std::map<PairKey, ContactRecord>;
+    Records records;
+    std::vector<Records::node_type>* spare = nullptr;
+
+    // The record of the pair, made (empty, sides unset) when it is new.
+    ContactRecord& at(const PairKey& key);
+    // Moves every record to `spare`.
+    void recycle();
+};
+
 class Simulation {
 public:
     explicit Simulation(PhysicsWorld& owner);
@@ -113,6 +126,11 @@ public:
     // --- queries
     std::vector<Collider*> overlapSphere(Vec3 center, float radius, LayerMask mask,
                                          bool hitTriggers, bool firstOnly) const;
+    // Adds what overlaps the sphere to `found` (each once).
+    void overlapSphereInto(Vec3 center, float radius, LayerMask mask, bool hitTriggers,
+                           bool firstOnly, std::vector<Collider*>& found) const;
+    // Whether anything visible overlaps the sphere (checkSphere), without allocating.
+    bool anyOverlapSphere(Vec3 center, float radius, LayerMask mask, bool hitTriggers) const;
     bool raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask, bool hitTriggers,
                  RaycastHit* hit) const;
     bool sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, LayerMask mask,
@@ -175,12 +193,12 @@ private:
     void breakJoint(CharacterJoint& joint);
 
     // contacts (contacts.cpp)
-    void gatherContacts(std::map<PairKey, ContactRecord>& collisions,
-                        std::map<PairKey, ContactRecord>& triggers) const;
+    void gatherContacts(ContactBook& collisions, ContactBook& triggers) const;
     void gatherControllerContacts(CharacterController& controller,
-                                  std::map<PairKey, ContactRecord>& collisions) const;
-    void dispatchContacts(World& world, std::map<PairKey, ContactRecord> collisions,
-                          std::map<PairKey, ContactRecord> triggers);
+                                  ContactBook& collisions) const;
+    // Tells the receivers what began, lasted and ended against the last step's books, which it
+    // then replaces with these.
+    void dispatchContacts(World& world, ContactBook& collisions, ContactBook& triggers);
     Vec3 velocityOf(const Collider* collider) const;
 
     PhysicsWorld& owner_;
@@ -194,14 +212,26 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
 
     std::vector<Collider*> colliders_;
+    mutable std::vector<Collider*> overlapScratch_;  // anyOverlapSphere's, reused
+    std::vector<Collider*> syncScratch_;             // syncTransforms' copy of colliders_
     std::vector<Rigidbody*> bodies_;
     std::vector<CharacterJoint*> joints_;
     std::array<LayerMask, kLayerCount> layerMatrix_;
     float lastStepSeconds_ = 0.02f;
 
-    // contacts of the last step, by pair
-    std::map<PairKey, ContactRecord> collisions_;
-    std::map<PairKey, ContactRecord> triggers_;
+    // contacts of the last step, by pair, and the books the next step fills (storage reused)
+    std::vector<ContactBook::Records::node_type> spareRecords_;
+    ContactBook collisions_{{}, &spareRecords_};
+    ContactBook triggers_{{}, &spareRecords_};
+    ContactBook nextCollisions_{{}, &spareRecords_};
+    ContactBook nextTriggers_{{}, &spareRecords_};
+    struct ContactEvent {
+        enum class Phase { Enter, Stay, Exit } phase;
+        const ContactRecord* record;
+    };
+    std::vector<ContactEvent> collisionEvents_, triggerEvents_;
+    std::vector<Ref<Component>> receivers_;  // of the collider being told
+    Collision collision_;                    // what it is told
     bool dispatching_ = false;
 };
 

@@ -60,6 +60,37 @@ TEST_F(Transforms, ParentingUnderAnInactiveObjectDeactivatesInHierarchy) {
     EXPECT_FALSE(child.gameObject().activeInHierarchy());
 }
 
+// activeInHierarchy is kept, not walked: every way an ancestor changes must reach a grandchild.
+TEST_F(Transforms, ActiveInHierarchyFollowsEveryAncestorChange) {
+    auto& root = make("root");
+    auto& middle = make("middle");
+    auto& leaf = make("leaf");
+    auto& other = make("other");
+    middle.setParent(&root);
+    leaf.setParent(&middle);
+    const engine::GameObject& l = leaf.gameObject();
+    root.gameObject().setActive(false);
+    EXPECT_FALSE(l.activeInHierarchy()) << "grandparent switched off";
+    middle.setParent(&other);
+    EXPECT_TRUE(l.activeInHierarchy()) << "parent moved under an active root";
+    other.gameObject().setActive(false);
+    EXPECT_FALSE(l.activeInHierarchy()) << "the new root switched off";
+    middle.setParent(nullptr);
+    EXPECT_TRUE(l.activeInHierarchy()) << "parent made a root";
+    leaf.gameObject().setActive(false);
+    middle.gameObject().setActive(false);
+    middle.gameObject().setActive(true);
+    EXPECT_FALSE(l.activeInHierarchy()) << "its own switch stays off";
+    leaf.gameObject().setActive(true);
+    EXPECT_TRUE(l.activeInHierarchy());
+    middle.setParent(&root);  // root is still off
+    EXPECT_FALSE(l.activeInHierarchy()) << "parent moved under an inactive root";
+    world.destroy(middle.gameObject());
+    world.step(0.01f);
+    EXPECT_FALSE(root.gameObject().activeInHierarchy());
+    EXPECT_TRUE(other.children().empty());
+}
+
 TEST_F(Transforms, WorldChangeStampGrowsWithAnyChangeOnTheWayToTheRoot) {
     auto& root = make("root");
     auto& mid = make("mid");

@@ -90,6 +90,46 @@ TEST_F(ContactsTest, FallingBodyReportsEnterStayExitWithContactPoints) {
     EXPECT_EQ(groundEvents.count("CollisionExit Ball"), 1);
 }
 
+// Contact records pass their storage on from step to step: a record that comes back for another
+// pair must carry only that pair's sides and this step's points.
+TEST_F(ContactsTest, RestingContactsReportOnlyThisStepsPointsAndTheirOwnPair) {
+    ground();
+    BoxCollider& crate = box("Crate", Vec3{0, 0.5f, 0}, Vec3{1, 1, 1});
+    body(crate.gameObject());
+    GameObject& ball = object("Ball", Vec3{4, 0.5f, 0});
+    ball.addComponent<SphereCollider>().radius = 0.5f;
+    body(ball);
+    Recorder& crateEvents = recorder(crate.gameObject());
+    Recorder& ballEvents = recorder(ball);
+    frames(60);
+    ASSERT_GT(crateEvents.count("CollisionStay Ground"), 40);
+    for (const Collision& c : crateEvents.collisions) {
+        EXPECT_EQ(c.collider->gameObject().name(), "Ground");
+        EXPECT_GE(c.contacts.size(), 1u);
+        EXPECT_LE(c.contacts.size(), 4u) << "points of earlier steps were kept";
+        for (const ContactPoint& p : c.contacts) EXPECT_NEAR(p.point.y, 0, 0.05f);
+    }
+    // The crate leaves (its record is set aside), then the ball's pair is the only one left; the
+    // crate comes back onto the ball and its new pairs take set-aside records.
+    crate.transform().setPosition(Vec3{0, 20, 0});
+    frames(2);
+    crateEvents.collisions.clear();
+    ballEvents.collisions.clear();
+    crate.transform().setPosition(Vec3{4, 1.5f, 0});
+    frames(10);
+    bool sawBall = false;
+    for (const Collision& c : crateEvents.collisions) {
+        sawBall = sawBall || c.collider->gameObject().name() == "Ball";
+        EXPECT_LE(c.contacts.size(), 4u);
+    }
+    EXPECT_TRUE(sawBall);
+    for (const Collision& c : ballEvents.collisions) {
+        const std::string other = c.collider->gameObject().name();
+        EXPECT_TRUE(other == "Ground" || other == "Crate") << other;
+        EXPECT_LE(c.contacts.size(), 4u);
+    }
+}
+
 TEST_F(ContactsTest, ControllerCollidesWithWhatItsSkinTouches) {
     ground();
     BoxCollider& hurdle = box("Hurdle", Vec3{0, 0.5f, 2}, Vec3{3, 1, 0.2f});
