@@ -5,6 +5,7 @@
 
 #include "engine/core/transform.h"
 #include "engine/input/input_system.h"
+#include "engine/ui/button.h"
 #include "game/player/third_person_controller.h"
 
 namespace app {
@@ -16,6 +17,7 @@ namespace {
 constexpr float kReachRadius = 1.2f;   // metres from a route point that count as there
 constexpr float kStuckSeconds = 2.5f;  // without getting closer: hop and take the next point
 constexpr float kJumpHoldSeconds = 0.1f;
+constexpr float kAdsPanelReadSeconds = 1.0f;  // real time
 constexpr float kRadToDeg = 57.29577951308232f;
 constexpr float kDegToRad = 1.0f / kRadToDeg;
 }  // namespace
@@ -33,12 +35,27 @@ void AutoplayDriver::advance() {
         jumpHeldFor_ = kJumpHoldSeconds;
 }
 
+void AutoplayDriver::pressAdsPanel(engine::World& world, float dt) {
+    // The game stands frozen until someone presses the ads panel's button; a player reads the
+    // panel for a moment first.
+    engine::GameObject* panel = world.find("AdsPanel");
+    if (!panel || !panel->activeInHierarchy()) {
+        adsPanelUpFor_ = 0;
+        return;
+    }
+    if ((adsPanelUpFor_ += dt) < kAdsPanelReadSeconds) return;
+    if (engine::GameObject* button = world.find("ShowAdButton"))
+        if (auto* click = button->getComponent<engine::ui::Button>()) click->click();
+    adsPanelUpFor_ = 0;
+}
+
 void AutoplayDriver::platformEvents(engine::World& world) {
     auto* input = world.system<engine::input::InputSystem>();
     engine::GameObject* player = world.findWithTag("Player");
     engine::GameObject* camera = world.findWithTag("MainCamera");
     if (!input || !player || route_.empty()) return;
     const float dt = world.time().unscaledDeltaTime;
+    pressAdsPanel(world, dt);
 
     // Knocked out, or gliding back after a respawn: nobody steers, and the wait is not being
     // stuck. The route carries on from the point it was heading for, past the hurdle.

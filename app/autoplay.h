@@ -2,7 +2,9 @@
 // The autoplay driver: steers the character around the course's route with the gamepad stick,
 // through the same input path a player's device takes, jumping where the route asks for it and
 // turning the camera to look where it goes. While the character is knocked out it lets go of the
-// stick, and after the respawn it walks on to the route point it was heading for.
+// stick, and after the respawn it walks on to the route point it was heading for. When the
+// interstitial countdown's ads panel freezes the game it presses the panel's button a second
+// later.
 #include <vector>
 
 #include "engine/core/world.h"
@@ -25,6 +27,7 @@ public:
 
 private:
     void advance();
+    void pressAdsPanel(engine::World& world, float dt);
 
     std::vector<engine::Vec2> route_;
     std::vector<int> jumpAt_;
@@ -33,6 +36,7 @@ private:
     float jumpHeldFor_ = 0;
     float sinceProgress_ = 0;
     float bestDistance_ = 1e9f;
+    float adsPanelUpFor_ = 0;  // real seconds
 };
 
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "content/ad_panels.h"
 #include "content/character.h"
 #include "content/course_builder.h"
 #include "content/hud_canvas.h"
@@ -75,7 +76,9 @@ engine::SceneDef gameScene(GameContent content) {
                 auto& player = buildCharacter(world, {layout.startPosition, layout.startYaw});
                 buildCameraRig(
                     world, *player.getComponent<Pacekit::ThirdPersonController>()->CameraTarget);
-                buildHudCanvas(world, *player.getComponent<Pacekit::PacekitInputs>());
+                const HudCanvas hud =
+                    buildHudCanvas(world, *player.getComponent<Pacekit::PacekitInputs>());
+                buildAdPanels(world, *hud.canvas);
             }};
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The game scene: the course, the player character, the camera rig, the progress manager and
-// the advertising and analytics objects.
+// The game scene: the course, the player character, the camera rig, the progress manager, the
+// advertising and analytics objects, and the canvas with the HUD and the interstitial countdown.
 #include <filesystem>
 #include <memory>
 #include <vector>

@@ -1,0 +1,115 @@
+#include "content/ad_panels.h"
+
+#include <string>
+
+#include "engine/render/font.h"
+#include "engine/ui/rect_transform.h"
+
+namespace content {
+
+using engine::GameObject;
+using engine::Vec2;
+namespace ui = engine::ui;
+
+namespace {
+
+// Layout in the canvas's reference units (1920x1080).
+constexpr Vec2 kCountdownSize{360, 150};
+constexpr float kCountdownTop = -190;  // below the level panel
+constexpr Vec2 kAdsBoxSize{760, 420};
+constexpr Vec2 kButtonSize{420, 120};
+
+const engine::Color kPanelTint{0.05f, 0.07f, 0.12f, 0.7f};
+const engine::Color kDimTint{0, 0, 0, 0.6f};
+const engine::Color kBoxTint{0.1f, 0.12f, 0.2f, 0.95f};
+const engine::Color kButtonTint{0.95f, 0.65f, 0.1f, 1};
+const engine::Color kCountdownColor{1, 0.85f, 0.3f, 1};
+
+GameObject& element(engine::World& world, GameObject& parent, const std::string& name,
+                    Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 position, Vec2 size) {
+    GameObject& object = world.createObject(name);
+    object.transform().setParent(&parent.transform(), false);
+    object.addComponent<ui::RectTransform>().set(anchorMin, anchorMax, pivot, position, size);
+    return object;
+}
+
+GameObject& filling(engine::World& world, GameObject& parent, const std::string& name) {
+    return element(world, parent, name, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+}
+
+ui::Image& image(GameObject& object, engine::Color color, bool raycastTarget) {
+    auto& img = object.addComponent<ui::Image>();
+    img.color = color;
+    img.raycastTarget = raycastTarget;
+    return img;
+}
+
+ui::Text& label(GameObject& object, std::string text, int fontSize, engine::Color color) {
+    auto& t = object.addComponent<ui::Text>();
+    t.text = std::move(text);
+    t.font = engine::render::boldFont();
+    t.fontSize = fontSize;
+    t.color = color;
+    t.alignment = ui::TextAnchor::MiddleCenter;
+    t.raycastTarget = false;
+    return t;
+}
+
+}  // namespace
+
+AdPanels buildAdPanels(engine::World& world, GameObject& canvas) {
+    AdPanels built;
+
+    // Display only: the game runs on under it, so it never takes a press.
+    GameObject& countdown = element(world, canvas, "AdCountdownPanel", {0.5f, 1}, {0.5f, 1},
+                                    {0.5f, 1}, {0, kCountdownTop}, kCountdownSize);
+    image(countdown, kPanelTint, false);
+    GameObject& caption =
+        element(world, countdown, "AdCountdownCaption", {0, 1}, {1, 1}, {0.5f, 1}, {0, -8},
+                {0, 44});
+    label(caption, "NEXT AD IN", 36, {1, 1, 1, 1});
+    GameObject& textObject =
+        element(world, countdown, "CountdownText", {0, 0}, {1, 0}, {0.5f, 0}, {0, 10}, {0, 90});
+    built.countdownPanel = &countdown;
+    built.countdownText = &label(textObject, "00:10", 80, kCountdownColor);
+
+    // The game is frozen under it: the dimmed screen takes every press, so only the button acts.
+    GameObject& ads = filling(world, canvas, "AdsPanel");
+    image(ads, kDimTint, true);
+    GameObject& box = element(world, ads, "AdsPanelBox", {0.5f, 0.5f}, {0.5f, 0.5f},
+                              {0.5f, 0.5f}, {0, 0}, kAdsBoxSize);
+    image(box, kBoxTint, true);
+    GameObject& title =
+        element(world, box, "AdsPanelTitle", {0, 1}, {1, 1}, {0.5f, 1}, {0, -40}, {0, 80});
+    label(title, "AD BREAK", 64, {1, 1, 1, 1});
+    GameObject& note =
+        element(world, box, "AdsPanelNote", {0, 1}, {1, 1}, {0.5f, 1}, {0, -130}, {0, 50});
+    label(note, "The game goes on after the ad", 36, {0.8f, 0.85f, 0.95f, 1});
+    GameObject& buttonObject = element(world, box, "ShowAdButton", {0.5f, 0}, {0.5f, 0},
+                                       {0.5f, 0}, {0, 50}, kButtonSize);
+    image(buttonObject, kButtonTint, true);
+    label(filling(world, buttonObject, "ShowAdButtonLabel"), "WATCH AD", 52, {0.1f, 0.08f, 0.05f, 1});
+    auto& button = buttonObject.addComponent<ui::Button>();
+    built.showAdButton = &button;
+    built.adsPanel = &ads;
+
+    GameObject& controllerObject = world.createObject("AdController");
+    controllerObject.transform().setParent(&canvas.transform(), false);
+    auto& controller = controllerObject.addConfiguredComponent<game::AdController>(
+        [&](game::AdController& c) {
+            c.adCountdownPanel = &countdown;
+            c.countdownText = built.countdownText;
+            c.AdsPanel = &ads;
+        });
+    built.controller = &controller;
+    const engine::Ref<game::AdController> target = &controller;
+    button.onClick.addListener([target] {
+        if (target) target->ShowAd();
+    });
+
+    // Hidden until the cycle shows it; the countdown panel is hidden by the controller's start.
+    ads.setActive(false);
+    return built;
+}
+
+}  // namespace content
