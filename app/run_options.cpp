@@ -140,6 +140,9 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
                    "DURATION seconds later (default 1), as a player switching away would; "
                    "SECONDS[:DURATION], repeatable")
         ->type_name("SECONDS[:DURATION]");
+    cli.add_flag("--overlay", options.overlay,
+                 "Show the developer overlay from the first frame (ad formats, countdown, last "
+                 "records, frame times); in a window F3 toggles it");
     cli.add_flag("--probe-window", options.probeWindow,
                  "Exit 0 if a window with an OpenGL ES 3 context can be opened, 1 otherwise");
     try {

@@ -29,7 +29,10 @@ struct RunOptions {
     std::optional<std::filesystem::path> screenshot;
     int width = 1280;  // window, offscreen surface and headless screen, in pixels
     int height = 720;
-    bool probeWindow = false;  // only check whether a window with GL ES 3 opens
+    bool probeWindow = false;
+    // The developer overlay is shown from the first frame (--overlay); windowed runs have it
+    // behind F3 either way.
+    bool overlay = false;  // only check whether a window with GL ES 3 opens
     // The wall clock starts at this instant instead of the system time (--now).
     std::optional<engine::WallClock::Instant> now;
     // Device input played from this JSON file from the first frame on (--input-script).

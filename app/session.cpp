@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/ad_network_view.h"
+#include "app/dev_overlay.h"
 #include "app/engine_setup.h"
 #include "app/summary.h"
 #include "content/ad_settings.h"
@@ -242,6 +243,8 @@ int runSession(const RunOptions& options) {
     world.state<content::AdSettings>() = *std::move(settings);
     std::vector<std::filesystem::path> unusedContent = prepareWorld(world, options, display);
     unusedContent.insert(unusedContent.end(), missingContent.begin(), missingContent.end());
+    if (windowed || options.overlay)
+        installDevOverlay(world, &simulators.records(), options.overlay);
     if (inputScript) world.system<engine::input::InputSystem>()->setScript(*std::move(inputScript));
     world.addSystem<AdNetworkView>(simulators.adNetwork());
     auto& renderer = *world.system<engine::render::RenderSystem>();

@@ -265,4 +265,13 @@ bool Scheduler::isInvoking(ObjectId owner, std::string_view name) const {
     });
 }
 
+std::optional<double> Scheduler::secondsToInvoke(ObjectId owner, std::string_view name) const {
+    std::optional<double> soonest;
+    for (const DelayedCall& c : calls_)
+        if (!c.cancelled && c.owner == owner && c.name == name && (!soonest || c.due < *soonest))
+            soonest = c.due;
+    if (!soonest) return std::nullopt;
+    return std::max(0.0, *soonest - time_.time);
+}
+
 }  // namespace engine

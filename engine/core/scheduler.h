@@ -3,6 +3,7 @@
 // or call whose owner is gone is dropped without running again.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ public:
     void invoke(ObjectId owner, std::string name, std::function<void()> call, float delay);
     void cancelInvoke(ObjectId owner, std::string_view name);  // empty name: all of the owner's
     bool isInvoking(ObjectId owner, std::string_view name) const;
+    // Scaled seconds until the owner's next pending call of that name fires (0 when it is due);
+    // nothing when none is pending. For tools that show what is scheduled.
+    std::optional<double> secondsToInvoke(ObjectId owner, std::string_view name) const;
 
     // Resumes every routine whose wait is over, then fires every delayed call that is due. What a
     // routine step, a wait condition or a delayed call throws is logged and the pass goes on.

@@ -11,7 +11,8 @@ constexpr std::array<std::string_view, kKeyCount> kKeyNames{
     "Q",      "R",     "S",    "T",    "U",     "V",         "W",          "X",
     "Y",      "Z",     "Num0", "Num1", "Num2",  "Num3",      "Num4",       "Num5",
     "Num6",   "Num7",  "Num8", "Num9", "Space", "LeftShift", "RightShift", "LeftCtrl",
-    "Escape", "Enter", "Tab",  "Up",   "Down",  "Left",      "Right",      "Unknown"};
+    "Escape", "Enter", "Tab",  "Up",   "Down",  "Left",      "Right",      "F3",
+    "Unknown"};
 constexpr std::array<std::string_view, kGamepadButtonCount> kButtonNames{
     "South", "East", "West", "North", "LeftShoulder", "RightShoulder", "Start", "Back"};
 constexpr std::array<std::string_view, kGamepadAxisCount> kAxisNames{"LeftX", "LeftY", "RightX",

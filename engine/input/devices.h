@@ -14,6 +14,7 @@ enum class Key {
     Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
     Space, LeftShift, RightShift, LeftCtrl, Escape, Enter, Tab,
     Up, Down, Left, Right,
+    F3,
     Unknown
 };
 // clang-format on

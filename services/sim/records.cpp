@@ -1,5 +1,6 @@
 #include "services/sim/records.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -73,7 +74,15 @@ void Records::write(std::string_view service, std::string_view type, std::string
         out_ << text;
         out_.flush();
     }
+    recent_.push_back(line);
+    if (recent_.size() > kRecentKept) recent_.pop_front();
     if (file_.empty()) lines_.push_back(std::move(line));
+}
+
+std::vector<Json> Records::recent(std::size_t count) const {
+    std::lock_guard lock(mutex_);
+    const std::size_t n = std::min(count, recent_.size());
+    return {recent_.end() - static_cast<std::ptrdiff_t>(n), recent_.end()};
 }
 
 void Records::scrub(Json& value) const {

@@ -11,6 +11,7 @@
 // text before the line is written, whichever field it hides in. Lines are flushed as written, so a
 // run that is killed keeps its record. Safe from any thread.
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -52,6 +53,10 @@ public:
     // Every line so far, as written, when the record is kept in memory only (tests); the file
     // record keeps nothing in memory.
     std::vector<Json> lines() const;
+    // The last `count` lines (at most kRecentKept), oldest first, as written; kept whether or not
+    // the record goes to a file (the developer overlay shows them).
+    static constexpr std::size_t kRecentKept = 16;
+    std::vector<Json> recent(std::size_t count) const;
 
 private:
     void write(std::string_view service, std::string_view type, std::string_view name, Json fields);
@@ -65,6 +70,7 @@ private:
     bool fileOk_ = false;
     std::vector<std::string> secrets_;
     std::vector<Json> lines_;
+    std::deque<Json> recent_;
     std::uint64_t seq_ = 0;
 };
 

@@ -46,6 +46,8 @@ std::optional<Key> toKey(SDL_Scancode code) {
             return Key::Left;
         case SDL_SCANCODE_RIGHT:
             return Key::Right;
+        case SDL_SCANCODE_F3:
+            return Key::F3;
         default:
             return std::nullopt;
     }
