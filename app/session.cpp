@@ -26,6 +26,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr long kDefaultHeadlessFrames = 600;
+// A headless run towards --seconds of game time whose game stays frozen (time scale 0, the ads
+// panel waiting for a press nobody makes) this long in frame time cannot get there.
+constexpr double kFrozenRunLimitSeconds = 120;
 constexpr int kExitIncompleteContent = 2;
 
 // Said after the summary, so a designer's script that reads the last lines sees why the numbers
@@ -253,7 +256,16 @@ int runSession(const RunOptions& options) {
     if (options.screenshot) screenshot.emplace(*options.screenshot);
     FrameClock clock;
     long framesRun = 0;
+    double frozenFor = 0;
+    bool stuckFrozen = false;
     while (!runFinished(world, options, framesRun, windowed)) {
+        if (!windowed && options.seconds) {
+            frozenFor = world.time().timeScale > 0 ? 0 : frozenFor + world.time().unscaledDeltaTime;
+            if (frozenFor >= kFrozenRunLimitSeconds) {
+                stuckFrozen = true;
+                break;
+            }
+        }
         if (screenshot && options.frames && framesRun + 1 == *options.frames)
             screenshot->request(renderer);
         const bool realTime = windowed && !options.fixedFrameTime;
@@ -271,6 +283,16 @@ int runSession(const RunOptions& options) {
     const bool screenshotOk = !screenshot || screenshot->finish(world, renderer);
     std::printf("%s\n", summaryLine(world, framesRun).c_str());
     if (!unusedContent.empty()) reportUnusedContent(unusedContent, options.quiet);
+    if (stuckFrozen) {
+        char message[200];
+        std::snprintf(message, sizeof message,
+                      "The game stood frozen (time scale 0) for %.0f s of frame time at %.2f s of "
+                      "game time, so --seconds %g was never reached; the run stops",
+                      kFrozenRunLimitSeconds, world.time().time, *options.seconds);
+        engine::log::error(message);
+        if (options.quiet) std::fprintf(stderr, "pacerun: %s\n", message);
+        return 1;
+    }
     if (!screenshotOk) return 1;
     return unusedContent.empty() ? 0 : kExitIncompleteContent;
 }

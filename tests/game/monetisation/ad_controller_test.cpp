@@ -10,6 +10,8 @@
 #include "engine/core/world.h"
 #include "engine/ui/graphic.h"
 #include "game/monetisation/ad_controller.h"
+#include "game/monetisation/mediation_handler.h"
+#include "monetisation_fixture.h"
 
 namespace {
 
@@ -19,8 +21,16 @@ constexpr float kFrame = 1.0f / 64.0f;
 constexpr int kFramesPerSecond = 64;
 
 struct CycleWorld {
-    CycleWorld() {
-        world.loadSceneNow({"game", [this](engine::World& w) {
+    // `withHub`: the scene also holds the ad hub, on the world's fake SDKs.
+    explicit CycleWorld(bool withHub = false) {
+        world.loadSceneNow({"game", [this, withHub](engine::World& w) {
+                                if (withHub)
+                                    hub = &w.createObject("MediationHandler")
+                                               .addConfiguredComponent<game::MediationHandler>(
+                                                   [](game::MediationHandler& h) {
+                                                       h.ApplovinInterstitialId = "inter-unit";
+                                                       h.ApplovinRewarded = "rewarded-unit";
+                                                   });
                                 countdownPanel = &w.createObject("AdCountdownPanel");
                                 text = &w.createObject("CountdownText")
                                             .addComponent<engine::ui::Text>();
@@ -63,7 +73,9 @@ struct CycleWorld {
         return -1;
     }
 
-    engine::World world;
+    monetisation_test::Rig rig;
+    engine::World& world = rig.world;
+    game::MediationHandler* hub = nullptr;
     engine::GameObject* countdownPanel = nullptr;
     engine::GameObject* adsPanel = nullptr;
     engine::ui::Text* text = nullptr;
@@ -161,6 +173,38 @@ TEST(AdControllerCycle, TimeScaleSetBackToOneWithThePanelUpRestartsTheInterval) 
     for (int i = 0; i < 61 * kFramesPerSecond; ++i) seen.push_back(scene.frame());
     EXPECT_TRUE(seen.front().ads) << "the panel stays up";
     EXPECT_NEAR(CycleWorld::firstTime(seen, countdownUp) - unfrozenAt, 60.0, kFrame);
+}
+
+// With the hub: the panel's control asks it for an interstitial, and a rewarded ad's reward that
+// arrives while the panel is up unfreezes the game and restarts the interval under the panel.
+TEST(AdControllerWithHub, ShowAdAsksTheHubForTheReadyInterstitialOnce) {
+    CycleWorld scene(true);
+    scene.rig.sdk.mediation.interstitialReady = true;
+    scene.runUntilAdsPanel();
+    EXPECT_EQ(scene.rig.sdk.journal.count("mediation.showInterstitial inter-unit"), 0)
+        << "nothing is shown before the control is pressed";
+    scene.controller->ShowAd();
+    EXPECT_EQ(scene.rig.sdk.journal.count("mediation.showInterstitial inter-unit"), 1);
+    EXPECT_EQ(scene.world.time().timeScale, 1.0f);
+}
+
+TEST(AdControllerWithHub, ARewardWithThePanelUpRestartsTheIntervalWithThePanelStillShown) {
+    CycleWorld scene(true);
+    scene.hub->InitializeRewardedAds();  // the rewarded handlers, as the loading routine adds them
+    scene.runUntilAdsPanel();
+    for (int i = 0; i < 3 * kFramesPerSecond; ++i) scene.frame();
+    const double frozenAt = scene.world.time().time;
+    bool rewarded = false;
+    scene.hub->NotifyReward = [&rewarded] { rewarded = true; };
+    scene.rig.sdk.mediation.rewardedEvents().receivedReward.emit("rewarded-unit", {"coins", 1},
+                                                                 {});
+    EXPECT_TRUE(rewarded);
+    EXPECT_EQ(scene.world.time().timeScale, 1.0f);
+
+    std::vector<CycleWorld::Seen> seen;
+    for (int i = 0; i < 61 * kFramesPerSecond; ++i) seen.push_back(scene.frame());
+    EXPECT_TRUE(seen.front().ads) << "the reward does not close the panel";
+    EXPECT_NEAR(CycleWorld::firstTime(seen, countdownUp) - frozenAt, 60.0, kFrame);
 }
 
 }  // namespace
