@@ -3,8 +3,8 @@
 // through the same input path a player's device takes, jumping where the route asks for it and
 // turning the camera to look where it goes. While the character is knocked out it lets go of the
 // stick, and after the respawn it walks on to the route point it was heading for. When the
-// interstitial countdown's ads panel freezes the game it presses the panel's button a second
-// later.
+// interstitial countdown's ads panel freezes the game it presses a button on it a second later:
+// once "BONUS AD" (a rewarded ad) when one is ready, otherwise "WATCH AD".
 #include <vector>
 
 #include "engine/core/world.h"
@@ -37,6 +37,7 @@ private:
     float sinceProgress_ = 0;
     float bestDistance_ = 1e9f;
     float adsPanelUpFor_ = 0;  // real seconds
+    bool rewardedTaken_ = false;
 };
 
 }  // namespace app

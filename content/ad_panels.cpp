@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "engine/core/log.h"
 #include "engine/render/font.h"
 #include "engine/ui/rect_transform.h"
+#include "game/monetisation/mediation_handler.h"
 
 namespace content {
 
@@ -16,13 +18,14 @@ namespace {
 // Layout in the canvas's reference units (1920x1080).
 constexpr Vec2 kCountdownSize{360, 150};
 constexpr float kCountdownTop = -190;  // below the level panel
-constexpr Vec2 kAdsBoxSize{760, 420};
+constexpr Vec2 kAdsBoxSize{980, 420};
 constexpr Vec2 kButtonSize{420, 120};
 
 const engine::Color kPanelTint{0.05f, 0.07f, 0.12f, 0.7f};
 const engine::Color kDimTint{0, 0, 0, 0.6f};
 const engine::Color kBoxTint{0.1f, 0.12f, 0.2f, 0.95f};
 const engine::Color kButtonTint{0.95f, 0.65f, 0.1f, 1};
+const engine::Color kRewardedTint{0.25f, 0.55f, 0.95f, 1};
 const engine::Color kCountdownColor{1, 0.85f, 0.3f, 1};
 
 GameObject& element(engine::World& world, GameObject& parent, const std::string& name,
@@ -86,12 +89,26 @@ AdPanels buildAdPanels(engine::World& world, GameObject& canvas) {
         element(world, box, "AdsPanelNote", {0, 1}, {1, 1}, {0.5f, 1}, {0, -130}, {0, 50});
     label(note, "The game goes on after the ad", 36, {0.8f, 0.85f, 0.95f, 1});
     GameObject& buttonObject = element(world, box, "ShowAdButton", {0.5f, 0}, {0.5f, 0},
-                                       {0.5f, 0}, {0, 50}, kButtonSize);
+                                       {1, 0}, {-20, 50}, kButtonSize);
     image(buttonObject, kButtonTint, true);
     label(filling(world, buttonObject, "ShowAdButtonLabel"), "WATCH AD", 52, {0.1f, 0.08f, 0.05f, 1});
     auto& button = buttonObject.addComponent<ui::Button>();
     built.showAdButton = &button;
     built.adsPanel = &ads;
+
+    // Beside it, a rewarded ad instead: the hub unfreezes the game when the reward is earned; the
+    // panel stays until WATCH AD is pressed.
+    GameObject& rewardedObject = element(world, box, "RewardedButton", {0.5f, 0}, {0.5f, 0},
+                                         {0, 0}, {20, 50}, kButtonSize);
+    image(rewardedObject, kRewardedTint, true);
+    label(filling(world, rewardedObject, "RewardedButtonLabel"), "BONUS AD", 52,
+          {1, 1, 1, 1});
+    auto& rewarded = rewardedObject.addComponent<ui::Button>();
+    rewarded.onClick.addListener([&world] {
+        if (game::MediationHandler* hub = game::MediationHandler::Instance(world))
+            hub->ShowRewardedVideo([] { engine::log::info("Ads panel: reward granted"); });
+    });
+    built.rewardedButton = &rewarded;
 
     GameObject& controllerObject = world.createObject("AdController");
     controllerObject.transform().setParent(&canvas.transform(), false);
