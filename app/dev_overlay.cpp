@@ -19,8 +19,8 @@ using engine::Vec2;
 
 namespace {
 
-constexpr Vec2 kPanelSize{720, 600};
-constexpr float kGraphWidth = 600;
+constexpr Vec2 kPanelSize{600, 600};
+constexpr float kGraphWidth = 560;
 const engine::Color kPanelTint{0, 0, 0, 0.72f};
 const engine::Color kGraphBackTint{1, 1, 1, 0.08f};
 const engine::Color kFastTint{0.3f, 0.85f, 0.35f, 0.95f};  // within a 60 Hz frame

@@ -106,4 +106,21 @@ TEST(Records, ASecretIsCutOutOfAnyTextAndUnitFingerprintsAreStable) {
     EXPECT_EQ(services::sim::Records::unitRef(""), "");
 }
 
+// The last lines are kept for the developer overlay whether the record goes to a file or not.
+TEST(Records, TheRecentLinesAreTheLastOnesOldestFirstWithOrWithoutAFile) {
+    TempDir data;
+    for (const bool toFile : {false, true}) {
+        SCOPED_TRACE(toFile ? "file" : "memory");
+        services::sim::Records records(toFile ? data / "services.jsonl" : std::filesystem::path{},
+                                       [] { return 1.5; });
+        EXPECT_TRUE(records.recent(5).empty());
+        for (int i = 0; i < 40; ++i) records.call("mediation", "call" + std::to_string(i));
+        const auto recent = records.recent(5);
+        ASSERT_EQ(recent.size(), 5u);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(recent[i].at("name"), "call" + std::to_string(35 + i));
+        EXPECT_EQ(records.recent(100).size(), services::sim::Records::kRecentKept);
+    }
+}
+
 }  // namespace

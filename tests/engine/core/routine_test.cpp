@@ -268,6 +268,23 @@ TEST_F(Routines, DelayedCallByNameFiresAfterItsScaledDelay) {
     world.run(1, 0.1f);
     EXPECT_EQ(calls, 1);
 
+    // How long until a pending call fires, in game time: the soonest of its name.
+    const double start = world.time().time;
+    runner->invoke("Ping", 2.0f);
+    runner->invoke("Ping", 0.6f);
+    auto left = world.scheduler().secondsToInvoke(runner->id(), "Ping");
+    ASSERT_TRUE(left);
+    EXPECT_NEAR(*left, 0.6, 1e-6);
+    world.step(0.1f);
+    const double passed = world.time().time - start;
+    EXPECT_NEAR(*world.scheduler().secondsToInvoke(runner->id(), "Ping"), 0.6 - passed, 1e-5);
+    while (calls < 2) world.step(0.1f);
+    EXPECT_NEAR(*world.scheduler().secondsToInvoke(runner->id(), "Ping"),
+                2.0 - (world.time().time - start), 1e-5);
+    runner->cancelInvoke("Ping");
+    EXPECT_FALSE(world.scheduler().secondsToInvoke(runner->id(), "Ping"));
+    EXPECT_FALSE(world.scheduler().secondsToInvoke(runner->id(), "Other"));
+
     engine::LogCapture log;
     runner->invoke("Missing", 0.1f);
     EXPECT_EQ(log.count(engine::LogLevel::Error, "Invoke: Runner has no operation named Missing"),

@@ -1,0 +1,181 @@
+// Pictures of the interstitial countdown's panels and of the developer overlay, rendered
+// offscreen at 1280x720 (Mesa, in process) over the game scene with the shipped scenario's
+// simulators. The pictures are kept under the build folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/dev_overlay.h"
+#include "app/display.h"
+#include "app/session.h"
+#include "content/ad_settings.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/render/image.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/rect_transform.h"
+#include "services/sim/simulators.h"
+#include "tests/support/gl_presence.h"
+
+namespace {
+
+using engine::Color;
+using engine::render::Image;
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+struct Region {
+    int x0, y0, x1, y1;
+    int area() const { return std::max(0, x1 - x0) * std::max(0, y1 - y0); }
+};
+
+Color at(const Image& image, int x, int y) { return image.pixel(x, image.height - 1 - y); }
+
+float meanDifference(const Image& a, const Image& b, const Region& r) {
+    double sum = 0;
+    for (int y = r.y0; y < r.y1; ++y)
+        for (int x = r.x0; x < r.x1; ++x) {
+            const Color p = at(a, x, y), q = at(b, x, y);
+            sum += std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+        }
+    return r.area() ? static_cast<float>(sum / r.area()) : 0.0f;
+}
+
+template <class Test>
+int countPixels(const Image& image, const Region& r, Test test) {
+    int n = 0;
+    for (int y = r.y0; y < r.y1; ++y)
+        for (int x = r.x0; x < r.x1; ++x) n += test(at(image, x, y));
+    return n;
+}
+
+class AdPanelsScreenshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::log::setStderrEnabled(false);
+        options.headless = true;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.contentDir = PACERUN_CONTENT_DIR;
+        options.screenshot = outputDir() / "unused.png";
+        std::string error;
+        display = app::openDisplay(options, error);
+        if (!display.draws()) {
+            if (!pacerun_test::mesaInstalled())
+                GTEST_SKIP() << "Mesa is not installed: no offscreen OpenGL ES 3 context";
+            FAIL() << "no offscreen OpenGL ES 3 context, though Mesa is installed: " << error;
+        }
+        const std::filesystem::path content = PACERUN_CONTENT_DIR;
+        auto scenario = services::sim::loadScenario(content / "scenario.json");
+        auto settings = content::loadAdSettings(content / "settings.json");
+        ASSERT_TRUE(scenario && settings);
+        world = std::make_unique<engine::World>(options.seed);
+        engine::device(*world).setSystemMemoryMB(4096);
+        engine::device(*world).setInternetReachability(
+            engine::NetworkReachability::ViaLocalAreaNetwork);
+        sims = &services::sim::Simulators::install(*world, {*scenario, options.seed, {}});
+        world->state<content::AdSettings>() = *settings;
+        app::prepareWorld(*world, options, display);
+        renderer = world->system<engine::render::RenderSystem>();
+    }
+    void TearDown() override {
+        if (sims) sims->shutdown();
+        world.reset();  // before the display: the renderer needs its GL context
+        engine::log::setStderrEnabled(true);
+    }
+    static std::filesystem::path outputDir() {
+        return std::filesystem::path(PACERUN_BINARY_DIR) / "test-output" / "screen";
+    }
+    // Long frames (the cycle counts game time) up to `seconds` of game time.
+    void runUntil(double seconds) {
+        while (world->time().time < seconds) world->step(0.25f);
+    }
+    Image capture(const std::string& name) {
+        auto image = renderer->capture(*world);
+        EXPECT_TRUE(image);
+        if (!image) return {};
+        EXPECT_TRUE(engine::render::writePng(outputDir() / (name + ".png"), *image));
+        return *image;
+    }
+    Region regionOf(const std::string& name) {
+        engine::GameObject* object = world->find(name);
+        EXPECT_TRUE(object) << name;
+        if (!object) return {};
+        const auto rect = object->getComponent<engine::ui::RectTransform>()->screenRect();
+        return {std::clamp(static_cast<int>(rect.min().x), 0, kWidth),
+                std::clamp(static_cast<int>(rect.min().y), 0, kHeight),
+                std::clamp(static_cast<int>(rect.max().x), 0, kWidth),
+                std::clamp(static_cast<int>(rect.max().y), 0, kHeight)};
+    }
+
+    app::RunOptions options;
+    app::Display display;
+    std::unique_ptr<engine::World> world;
+    services::sim::Simulators* sims = nullptr;
+    engine::render::RenderSystem* renderer = nullptr;
+};
+
+bool yellowish(Color c) { return c.r > 0.7f && c.g > 0.6f && c.b < 0.5f; }
+bool whitish(Color c) { return std::min({c.r, c.g, c.b}) > 0.8f; }
+bool greenish(Color c) { return c.g > 0.5f && c.g > c.r + 0.2f && c.g > c.b + 0.2f; }
+
+TEST_F(AdPanelsScreenshot, TheCountdownShowsItsSecondsAndTheAdsPanelDimsTheGameUnderItsButtons) {
+    runUntil(63.5);
+    engine::GameObject* countdown = world->find("AdCountdownPanel");
+    ASSERT_TRUE(countdown) << "no countdown at 63.5 s";
+    const Image with = capture("ad_countdown");
+    const Region panel = regionOf("AdCountdownPanel");
+    const Region text = regionOf("CountdownText");
+    countdown->setActive(false);
+    const Image without = capture("ad_countdown_hidden");
+    countdown->setActive(true);
+    EXPECT_GT(meanDifference(with, without, panel), 0.05f);
+    EXPECT_GT(countPixels(with, text, yellowish), 300) << "the seconds in yellow";
+
+    while (!world->find("AdsPanel")) world->step(0.25f);
+    const Image ads = capture("ad_panel");
+    const Region button = regionOf("ShowAdButton");
+    const Region bonus = regionOf("RewardedButton");
+    EXPECT_GT(countPixels(ads, button, [](Color c) { return c.r > 0.8f && c.g > 0.5f; }),
+              button.area() / 2)
+        << "the orange WATCH AD button";
+    EXPECT_GT(countPixels(ads, bonus, [](Color c) { return c.b > 0.8f && c.b > c.r + 0.4f; }),
+              bonus.area() / 3)
+        << "the blue BONUS AD button";
+    // Outside the box the game shows through, darker.
+    const Region corner{0, 0, 200, 120};
+    world->find("AdsPanel")->setActive(false);
+    const Image undimmed = capture("ad_panel_hidden");
+    auto brightness = [&](const Image& image) {
+        double sum = 0;
+        for (int y = corner.y0; y < corner.y1; ++y)
+            for (int x = corner.x0; x < corner.x1; ++x) {
+                const Color c = at(image, x, y);
+                sum += c.r + c.g + c.b;
+            }
+        return sum;
+    };
+    EXPECT_LT(brightness(ads), 0.6 * brightness(undimmed));
+}
+
+TEST_F(AdPanelsScreenshot, TheOverlayShowsItsLinesAndTheFrameGraph) {
+    app::DevOverlay& overlay = app::installDevOverlay(*world, &sims->records(), true);
+    for (int i = 0; i < 20 * 60; ++i) world->step(1.0f / 60.0f);
+    const Image shown = capture("dev_overlay");
+    const Region panel = regionOf("DevOverlayPanel");
+    const Region graph = regionOf("DevOverlayGraph");
+    const Region text = regionOf("DevOverlayText");
+    overlay.setShown(false);
+    const Image hidden = capture("dev_overlay_hidden");
+    EXPECT_GT(meanDifference(shown, hidden, panel), 0.05f);
+    EXPECT_GT(countPixels(shown, text, whitish), 2000) << "the status lines in white";
+    // Steady 60 Hz frames: a flat row of green bars along the graph's width.
+    EXPECT_GT(countPixels(shown, graph, greenish), (graph.x1 - graph.x0) * 10);
+}
+
+}  // namespace
