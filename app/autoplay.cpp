@@ -5,8 +5,6 @@
 
 #include "engine/core/transform.h"
 #include "engine/input/input_system.h"
-#include "engine/ui/button.h"
-#include "game/monetisation/mediation_handler.h"
 #include "game/player/third_person_controller.h"
 
 namespace app {
@@ -18,9 +16,6 @@ namespace {
 constexpr float kReachRadius = 1.2f;   // metres from a route point that count as there
 constexpr float kStuckSeconds = 2.5f;  // without getting closer: hop and take the next point
 constexpr float kJumpHoldSeconds = 0.1f;
-constexpr float kAdsPanelReadSeconds = 1.0f;  // real time
-// The mediation simulator's full-screen ad, while it is on the screen.
-constexpr const char* kSimulatedFullScreenAd = "SimulatedFullScreenAd";
 constexpr float kRadToDeg = 57.29577951308232f;
 constexpr float kDegToRad = 1.0f / kRadToDeg;
 }  // namespace
@@ -38,32 +33,12 @@ void AutoplayDriver::advance() {
         jumpHeldFor_ = kJumpHoldSeconds;
 }
 
-void AutoplayDriver::pressAdsPanel(engine::World& world, float dt) {
-    // The game stands frozen until someone presses the ads panel's button; a player reads the
-    // panel for a moment first.
-    // The first time a rewarded ad is ready it takes that one ("BONUS AD"), then WATCH AD. While
-    // an ad covers the screen it waits for it to close.
-    engine::GameObject* panel = world.find("AdsPanel");
-    if (!panel || world.find(kSimulatedFullScreenAd)) {
-        adsPanelUpFor_ = 0;
-        return;
-    }
-    if ((adsPanelUpFor_ += dt) < kAdsPanelReadSeconds) return;
-    adsPanelUpFor_ = 0;
-    game::MediationHandler* hub = game::MediationHandler::Instance(world);
-    const bool takeRewarded = !rewardedTaken_ && hub && hub->IsRewardedAdReady();
-    if (engine::GameObject* button = world.find(takeRewarded ? "RewardedButton" : "ShowAdButton"))
-        if (auto* click = button->getComponent<engine::ui::Button>()) click->click();
-    rewardedTaken_ = rewardedTaken_ || takeRewarded;
-}
-
 void AutoplayDriver::platformEvents(engine::World& world) {
     auto* input = world.system<engine::input::InputSystem>();
     engine::GameObject* player = world.findWithTag("Player");
     engine::GameObject* camera = world.findWithTag("MainCamera");
     if (!input || !player || route_.empty()) return;
     const float dt = world.time().unscaledDeltaTime;
-    pressAdsPanel(world, dt);
 
     // Knocked out, or gliding back after a respawn: nobody steers, and the wait is not being
     // stuck. The route carries on from the point it was heading for, past the hurdle.

@@ -2,9 +2,7 @@
 // The autoplay driver: steers the character around the course's route with the gamepad stick,
 // through the same input path a player's device takes, jumping where the route asks for it and
 // turning the camera to look where it goes. While the character is knocked out it lets go of the
-// stick, and after the respawn it walks on to the route point it was heading for. When the
-// interstitial countdown's ads panel freezes the game it presses a button on it a second later:
-// once "BONUS AD" (a rewarded ad) when one is ready, otherwise "WATCH AD".
+// stick, and after the respawn it walks on to the route point it was heading for.
 #include <vector>
 
 #include "engine/core/world.h"
@@ -27,7 +25,6 @@ public:
 
 private:
     void advance();
-    void pressAdsPanel(engine::World& world, float dt);
 
     std::vector<engine::Vec2> route_;
     std::vector<int> jumpAt_;
@@ -36,8 +33,6 @@ private:
     float jumpHeldFor_ = 0;
     float sinceProgress_ = 0;
     float bestDistance_ = 1e9f;
-    float adsPanelUpFor_ = 0;  // real seconds
-    bool rewardedTaken_ = false;
 };
 
 }  // namespace app

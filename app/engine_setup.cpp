@@ -1,5 +1,6 @@
 #include "app/engine_setup.h"
 
+#include "app/ads_panel_presser.h"
 #include "app/autoplay.h"
 #include "app/scripted_pause.h"
 #include "content/layers.h"
@@ -49,6 +50,9 @@ void installSystems(engine::World& world, const RunOptions& options,
     if (!options.pauses.empty()) world.addSystem<ScriptedPause>(options.pauses);
     if (options.autoplay)
         world.addSystem<AutoplayDriver>(course.autoplayRoute, course.autoplayJumpAt);
+    // Nobody at the screen: the ads panel is pressed for the player.
+    if (options.autoplay || display.kind != DisplayKind::Window)
+        world.addSystem<AdsPanelPresser>(options.autoplay);
     world.addSystem<engine::ui::EventSystem>();
     auto& input = world.addSystem<engine::input::InputSystem>();
     // The UI lays out against this size; the event pump keeps it in step with a window.

@@ -1,0 +1,29 @@
+#include "app/ads_panel_presser.h"
+
+#include "engine/core/game_object.h"
+#include "engine/ui/button.h"
+#include "game/monetisation/mediation_handler.h"
+
+namespace app {
+
+namespace {
+// The mediation simulator's full-screen ad, while it is on the screen.
+constexpr const char* kSimulatedFullScreenAd = "SimulatedFullScreenAd";
+}  // namespace
+
+void AdsPanelPresser::platformEvents(engine::World& world) {
+    if (!world.find("AdsPanel") || world.find(kSimulatedFullScreenAd)) {
+        upFor_ = 0;
+        return;
+    }
+    if ((upFor_ += world.time().unscaledDeltaTime) < kReadSeconds) return;
+    upFor_ = 0;
+    game::MediationHandler* hub = game::MediationHandler::Instance(world);
+    const bool takeRewarded =
+        takeRewardedOnce_ && !rewardedTaken_ && hub && hub->IsRewardedAdReady();
+    if (engine::GameObject* button = world.find(takeRewarded ? "RewardedButton" : "ShowAdButton"))
+        if (auto* click = button->getComponent<engine::ui::Button>()) click->click();
+    rewardedTaken_ = rewardedTaken_ || takeRewarded;
+}
+
+}  // namespace app
