@@ -92,26 +92,24 @@ void DevOverlay::setShown(bool shown) {
     }
 }
 
-void DevOverlay::Start() { subscribe(); }
+void DevOverlay::Start() {
+    subscribe();
+}
 
 void DevOverlay::subscribe() {
     services::AdMediation* mediation = services::serviceSet(world()).mediation;
     if (!mediation || subscribed_) return;
     subscribed_ = true;
     auto track = [this](services::FullscreenAdEvents& events, Tracked& state) {
-        events.displayed.add({this, "DevOverlay.displayed"},
-                             [&state](const std::string&, const services::AdInfo&) {
-                                 state.showing = true;
-                             });
-        events.hidden.add({this, "DevOverlay.hidden"},
-                          [&state](const std::string&, const services::AdInfo&) {
-                              state.showing = false;
-                          });
-        events.displayFailed.add(
-            {this, "DevOverlay.displayFailed"},
-            [&state](const std::string&, const services::ErrorInfo&, const services::AdInfo&) {
-                state.showing = false;
-            });
+        events.displayed.add(
+            {this, "DevOverlay.displayed"},
+            [&state](const std::string&, const services::AdInfo&) { state.showing = true; });
+        events.hidden.add(
+            {this, "DevOverlay.hidden"},
+            [&state](const std::string&, const services::AdInfo&) { state.showing = false; });
+        events.displayFailed.add({this, "DevOverlay.displayFailed"},
+                                 [&state](const std::string&, const services::ErrorInfo&,
+                                          const services::AdInfo&) { state.showing = false; });
     };
     track(mediation->interstitialEvents(), interstitial_);
     track(mediation->rewardedEvents(), rewarded_);
@@ -161,8 +159,7 @@ void DevOverlay::refreshText() {
     } else if (hub->IsLowRamDevice()) {
         out += "\n  low-memory device: no mediated ads";
     } else {
-        auto view = [&](bool ready, const Tracked& tracked, int failures,
-                        const char* reloadCall) {
+        auto view = [&](bool ready, const Tracked& tracked, int failures, const char* reloadCall) {
             FormatView v;
             v.loadStarted = hub->AdLoadingStarted();
             v.ready = ready;
@@ -174,9 +171,8 @@ void DevOverlay::refreshText() {
         const bool interReady =
             mediation && mediation->isInterstitialReady(hub->ApplovinInterstitialId);
         const bool rewardReady = mediation && mediation->isRewardedAdReady(hub->ApplovinRewarded);
-        out += "\n  interstitial  " +
-               view(interReady, interstitial_, hub->InterstitialRetryAttempt(),
-                    "LoadInterstitialAds");
+        out += "\n  interstitial  " + view(interReady, interstitial_,
+                                           hub->InterstitialRetryAttempt(), "LoadInterstitialAds");
         out += "\n  rewarded      " +
                view(rewardReady, rewarded_, hub->RewardedRetryAttempt(), "LoadRewardedVideo");
         const std::pair<const std::string*, bool> banners[] = {
@@ -204,8 +200,8 @@ void DevOverlay::refreshText() {
     float last = frameMs_.empty() ? 0 : frameMs_.back();
     float worst = frameMs_.empty() ? 0 : *std::max_element(frameMs_.begin(), frameMs_.end());
     char frames[96];
-    std::snprintf(frames, sizeof frames, "\nFRAME  %.1f ms, worst %.1f ms of the last %zu",
-                  last, worst, frameMs_.size());
+    std::snprintf(frames, sizeof frames, "\nFRAME  %.1f ms, worst %.1f ms of the last %zu", last,
+                  worst, frameMs_.size());
     out += frames;
     status_ = out;
     if (text) text->text = status_;
@@ -234,8 +230,8 @@ DevOverlay& installDevOverlay(engine::World& world, services::sim::Records* reco
     canvas.sortingOrder = 1000;  // over the game's canvases and the simulated ads
     world.dontDestroyOnLoad(root);
 
-    engine::GameObject& panel = element(world, root, "DevOverlayPanel", {0, 1}, {0, 1}, {0, 1},
-                                        {16, -16}, kPanelSize);
+    engine::GameObject& panel =
+        element(world, root, "DevOverlayPanel", {0, 1}, {0, 1}, {0, 1}, {16, -16}, kPanelSize);
     image(panel, kPanelTint);
     engine::GameObject& textObject =
         element(world, panel, "DevOverlayText", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 90}, {-32, -212});

@@ -25,11 +25,11 @@ namespace app {
 
 // What the overlay knows of one full-screen format.
 struct FormatView {
-    bool loadStarted = false;  // the hub's loading routine has reached the formats
-    bool ready = false;        // the SDK has an ad
-    bool showing = false;      // displayed and not yet hidden
+    bool loadStarted = false;        // the hub's loading routine has reached the formats
+    bool ready = false;              // the SDK has an ad
+    bool showing = false;            // displayed and not yet hidden
     std::optional<double> reloadIn;  // a load the hub will ask for, in seconds
-    int failures = 0;          // consecutive load failures seen
+    int failures = 0;                // consecutive load failures seen
 };
 // "showing", "ready", "retry in N s", "reload in N s", "loading" or "not loaded".
 std::string formatStateText(const FormatView& view);
@@ -43,10 +43,10 @@ public:
 
     // Settings, given before it wakes.
     services::sim::Records* records = nullptr;  // null: no record lines
-    engine::Ref<engine::GameObject> panel;     // shown or hidden as a whole
+    engine::Ref<engine::GameObject> panel;      // shown or hidden as a whole
     engine::Ref<engine::ui::Text> text;
     std::vector<engine::Ref<engine::ui::Image>> bars;  // oldest first
-    float graphHeight = 140;          // canvas units for kGraphCeilingMs
+    float graphHeight = 140;                           // canvas units for kGraphCeilingMs
     float graphCeilingMs = 50;
 
     void setShown(bool shown);

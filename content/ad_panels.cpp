@@ -67,9 +67,8 @@ AdPanels buildAdPanels(engine::World& world, GameObject& canvas) {
     GameObject& countdown = element(world, canvas, "AdCountdownPanel", {0.5f, 1}, {0.5f, 1},
                                     {0.5f, 1}, {0, kCountdownTop}, kCountdownSize);
     image(countdown, kPanelTint, false);
-    GameObject& caption =
-        element(world, countdown, "AdCountdownCaption", {0, 1}, {1, 1}, {0.5f, 1}, {0, -8},
-                {0, 44});
+    GameObject& caption = element(world, countdown, "AdCountdownCaption", {0, 1}, {1, 1}, {0.5f, 1},
+                                  {0, -8}, {0, 44});
     label(caption, "NEXT AD IN", 36, {1, 1, 1, 1});
     GameObject& textObject =
         element(world, countdown, "CountdownText", {0, 0}, {1, 0}, {0.5f, 0}, {0, 10}, {0, 90});
@@ -79,8 +78,8 @@ AdPanels buildAdPanels(engine::World& world, GameObject& canvas) {
     // The game is frozen under it: the dimmed screen takes every press, so only the button acts.
     GameObject& ads = filling(world, canvas, "AdsPanel");
     image(ads, kDimTint, true);
-    GameObject& box = element(world, ads, "AdsPanelBox", {0.5f, 0.5f}, {0.5f, 0.5f},
-                              {0.5f, 0.5f}, {0, 0}, kAdsBoxSize);
+    GameObject& box = element(world, ads, "AdsPanelBox", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
+                              {0, 0}, kAdsBoxSize);
     image(box, kBoxTint, true);
     GameObject& title =
         element(world, box, "AdsPanelTitle", {0, 1}, {1, 1}, {0.5f, 1}, {0, -40}, {0, 80});
@@ -88,21 +87,21 @@ AdPanels buildAdPanels(engine::World& world, GameObject& canvas) {
     GameObject& note =
         element(world, box, "AdsPanelNote", {0, 1}, {1, 1}, {0.5f, 1}, {0, -130}, {0, 50});
     label(note, "The game goes on after the ad", 36, {0.8f, 0.85f, 0.95f, 1});
-    GameObject& buttonObject = element(world, box, "ShowAdButton", {0.5f, 0}, {0.5f, 0},
-                                       {1, 0}, {-20, 50}, kButtonSize);
+    GameObject& buttonObject =
+        element(world, box, "ShowAdButton", {0.5f, 0}, {0.5f, 0}, {1, 0}, {-20, 50}, kButtonSize);
     image(buttonObject, kButtonTint, true);
-    label(filling(world, buttonObject, "ShowAdButtonLabel"), "WATCH AD", 52, {0.1f, 0.08f, 0.05f, 1});
+    label(filling(world, buttonObject, "ShowAdButtonLabel"), "WATCH AD", 52,
+          {0.1f, 0.08f, 0.05f, 1});
     auto& button = buttonObject.addComponent<ui::Button>();
     built.showAdButton = &button;
     built.adsPanel = &ads;
 
     // Beside it, a rewarded ad instead: the hub unfreezes the game when the reward is earned; the
     // panel stays until WATCH AD is pressed.
-    GameObject& rewardedObject = element(world, box, "RewardedButton", {0.5f, 0}, {0.5f, 0},
-                                         {0, 0}, {20, 50}, kButtonSize);
+    GameObject& rewardedObject =
+        element(world, box, "RewardedButton", {0.5f, 0}, {0.5f, 0}, {0, 0}, {20, 50}, kButtonSize);
     image(rewardedObject, kRewardedTint, true);
-    label(filling(world, rewardedObject, "RewardedButtonLabel"), "BONUS AD", 52,
-          {1, 1, 1, 1});
+    label(filling(world, rewardedObject, "RewardedButtonLabel"), "BONUS AD", 52, {1, 1, 1, 1});
     auto& rewarded = rewardedObject.addComponent<ui::Button>();
     rewarded.onClick.addListener([&world] {
         if (game::MediationHandler* hub = game::MediationHandler::Instance(world))
@@ -112,8 +111,8 @@ AdPanels buildAdPanels(engine::World& world, GameObject& canvas) {
 
     GameObject& controllerObject = world.createObject("AdController");
     controllerObject.transform().setParent(&canvas.transform(), false);
-    auto& controller = controllerObject.addConfiguredComponent<game::AdController>(
-        [&](game::AdController& c) {
+    auto& controller =
+        controllerObject.addConfiguredComponent<game::AdController>([&](game::AdController& c) {
             c.adCountdownPanel = &countdown;
             c.countdownText = built.countdownText;
             c.AdsPanel = &ads;

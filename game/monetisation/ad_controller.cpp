@@ -73,6 +73,8 @@ float AdController::SecondsToCountdown() const {
     return left > 0 ? static_cast<float>(left) : 0.0f;
 }
 
-void AdController::HideAdPanel() { SetShown(AdsPanel, false); }
+void AdController::HideAdPanel() {
+    SetShown(AdsPanel, false);
+}
 
 }  // namespace game

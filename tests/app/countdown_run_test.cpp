@@ -30,9 +30,9 @@ std::vector<double> Times(const std::filesystem::path& file, const std::string& 
 TEST(CountdownRun, FiveMinutesOfAutoplayBreakForAnAdEverySeventySecondsAndTakeOneRewarded) {
     TempDir scratch;
     const std::filesystem::path data = scratch / "data";
-    const RunResult run = runPacerun({"--headless", "--quiet", "--autoplay", "--seconds", "300",
-                                      "--data-dir", data.string()},
-                                     scratch.path());
+    const RunResult run = runPacerun(
+        {"--headless", "--quiet", "--autoplay", "--seconds", "300", "--data-dir", data.string()},
+        scratch.path());
     ASSERT_EQ(run.exitCode, 0) << describe(run);
     const auto summary = parseSummary(run.out);
     ASSERT_TRUE(summary) << run.out;
@@ -67,9 +67,9 @@ TEST(CountdownRun, FiveMinutesOfAutoplayBreakForAnAdEverySeventySecondsAndTakeOn
 
 TEST(CountdownRun, AHeadlessRunWithoutAutoplayGoesOnPastTheAdBreak) {
     TempDir scratch;
-    const RunResult run = runPacerun({"--headless", "--quiet", "--seconds", "150", "--data-dir",
-                                      (scratch / "data").string()},
-                                     scratch.path());
+    const RunResult run = runPacerun(
+        {"--headless", "--quiet", "--seconds", "150", "--data-dir", (scratch / "data").string()},
+        scratch.path());
     EXPECT_EQ(run.exitCode, 0) << describe(run);
     EXPECT_EQ(Times(scratch / "data" / "services.jsonl", "interstitial.show").size(), 2u);
 }

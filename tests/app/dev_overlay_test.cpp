@@ -35,7 +35,9 @@ TEST(DevOverlayText, EachFormatStateHasItsWording) {
         {{.loadStarted = true, .showing = true, .reloadIn = 1.0}, "showing"},
     };
     for (const Case& c : cases) EXPECT_EQ(app::formatStateText(c.view), c.text);
-    EXPECT_EQ(app::recordText({{"t", 12.5}, {"service", "mediation"}, {"type", "event"},
+    EXPECT_EQ(app::recordText({{"t", 12.5},
+                               {"service", "mediation"},
+                               {"type", "event"},
                                {"name", "interstitial.loaded"}}),
               "  12.500 mediation event interstitial.loaded");
 }

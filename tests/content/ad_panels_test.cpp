@@ -76,7 +76,8 @@ TEST(AdPanels, TheFrozenGameTakesPressesOnlyOnTheWatchAdButtonWhichUnfreezesIt) 
         SCOPED_TRACE(std::to_string(static_cast<int>(screen.x)));
         PanelWorld scene(screen);
         scene.runUntil(70);
-        for (int i = 0; i < 4 && !scene.panels.adsPanel->activeSelf(); ++i) scene.world.step(kFrame);
+        for (int i = 0; i < 4 && !scene.panels.adsPanel->activeSelf(); ++i)
+            scene.world.step(kFrame);
         ASSERT_TRUE(scene.panels.adsPanel->activeSelf());
         ASSERT_EQ(scene.world.time().timeScale, 0.0f);
 

@@ -34,7 +34,9 @@ struct Region {
     int area() const { return std::max(0, x1 - x0) * std::max(0, y1 - y0); }
 };
 
-Color at(const Image& image, int x, int y) { return image.pixel(x, image.height - 1 - y); }
+Color at(const Image& image, int x, int y) {
+    return image.pixel(x, image.height - 1 - y);
+}
 
 float meanDifference(const Image& a, const Image& b, const Region& r) {
     double sum = 0;
@@ -120,9 +122,15 @@ protected:
     engine::render::RenderSystem* renderer = nullptr;
 };
 
-bool yellowish(Color c) { return c.r > 0.7f && c.g > 0.6f && c.b < 0.5f; }
-bool whitish(Color c) { return std::min({c.r, c.g, c.b}) > 0.8f; }
-bool greenish(Color c) { return c.g > 0.5f && c.g > c.r + 0.2f && c.g > c.b + 0.2f; }
+bool yellowish(Color c) {
+    return c.r > 0.7f && c.g > 0.6f && c.b < 0.5f;
+}
+bool whitish(Color c) {
+    return std::min({c.r, c.g, c.b}) > 0.8f;
+}
+bool greenish(Color c) {
+    return c.g > 0.5f && c.g > c.r + 0.2f && c.g > c.b + 0.2f;
+}
 
 TEST_F(AdPanelsScreenshot, TheCountdownShowsItsSecondsAndTheAdsPanelDimsTheGameUnderItsButtons) {
     runUntil(63.5);

@@ -23,27 +23,26 @@ constexpr int kFramesPerSecond = 64;
 struct CycleWorld {
     // `withHub`: the scene also holds the ad hub, on the world's fake SDKs.
     explicit CycleWorld(bool withHub = false) {
-        world.loadSceneNow({"game", [this, withHub](engine::World& w) {
-                                if (withHub)
-                                    hub = &w.createObject("MediationHandler")
-                                               .addConfiguredComponent<game::MediationHandler>(
-                                                   [](game::MediationHandler& h) {
-                                                       h.ApplovinInterstitialId = "inter-unit";
-                                                       h.ApplovinRewarded = "rewarded-unit";
-                                                   });
-                                countdownPanel = &w.createObject("AdCountdownPanel");
-                                text = &w.createObject("CountdownText")
-                                            .addComponent<engine::ui::Text>();
-                                adsPanel = &w.createObject("AdsPanel");
-                                adsPanel->setActive(false);
-                                controller = &w.createObject("AdController")
-                                                  .addConfiguredComponent<AdController>(
-                                                      [this](AdController& c) {
-                                                          c.adCountdownPanel = countdownPanel;
-                                                          c.countdownText = text;
-                                                          c.AdsPanel = adsPanel;
-                                                      });
-                            }});
+        world.loadSceneNow(
+            {"game", [this, withHub](engine::World& w) {
+                 if (withHub)
+                     hub = &w.createObject("MediationHandler")
+                                .addConfiguredComponent<game::MediationHandler>(
+                                    [](game::MediationHandler& h) {
+                                        h.ApplovinInterstitialId = "inter-unit";
+                                        h.ApplovinRewarded = "rewarded-unit";
+                                    });
+                 countdownPanel = &w.createObject("AdCountdownPanel");
+                 text = &w.createObject("CountdownText").addComponent<engine::ui::Text>();
+                 adsPanel = &w.createObject("AdsPanel");
+                 adsPanel->setActive(false);
+                 controller = &w.createObject("AdController")
+                                   .addConfiguredComponent<AdController>([this](AdController& c) {
+                                       c.adCountdownPanel = countdownPanel;
+                                       c.countdownText = text;
+                                       c.AdsPanel = adsPanel;
+                                   });
+             }});
     }
     // What one frame left on screen.
     struct Seen {
@@ -55,8 +54,8 @@ struct CycleWorld {
     };
     Seen frame() {
         world.step(kFrame);
-        return {world.time().time, countdownPanel->activeSelf(), text->text,
-                adsPanel->activeSelf(), world.time().timeScale};
+        return {world.time().time, countdownPanel->activeSelf(), text->text, adsPanel->activeSelf(),
+                world.time().timeScale};
     }
     // Steps until the ads panel is up (at most `limit` game seconds); the frames seen.
     std::vector<Seen> runUntilAdsPanel(int limitSeconds = 200) {
@@ -82,8 +81,12 @@ struct CycleWorld {
     AdController* controller = nullptr;
 };
 
-bool countdownUp(const CycleWorld::Seen& s) { return s.countdown; }
-bool adsUp(const CycleWorld::Seen& s) { return s.ads; }
+bool countdownUp(const CycleWorld::Seen& s) {
+    return s.countdown;
+}
+bool adsUp(const CycleWorld::Seen& s) {
+    return s.ads;
+}
 
 TEST(AdControllerText, IsZeroZeroColonAndAtLeastTwoDigits) {
     const std::vector<std::pair<int, std::string>> cases{
@@ -116,8 +119,8 @@ TEST(AdControllerCycle, CountsDownAfterSixtySecondsAndFreezesTheGameTenSecondsLa
         ++framesOf.back();
         EXPECT_EQ(s.timeScale, 1.0f) << "the game runs during the countdown";
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{"00:10", "00:09", "00:08", "00:07", "00:06",
-                                               "00:05", "00:04", "00:03", "00:02", "00:01"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"00:10", "00:09", "00:08", "00:07", "00:06", "00:05",
+                                               "00:04", "00:03", "00:02", "00:01"}));
     for (int frames : framesOf) EXPECT_NEAR(frames, kFramesPerSecond, 1);
     EXPECT_FALSE(seen.back().countdown);
     EXPECT_EQ(seen.back().timeScale, 0.0f);
@@ -196,8 +199,7 @@ TEST(AdControllerWithHub, ARewardWithThePanelUpRestartsTheIntervalWithThePanelSt
     const double frozenAt = scene.world.time().time;
     bool rewarded = false;
     scene.hub->NotifyReward = [&rewarded] { rewarded = true; };
-    scene.rig.sdk.mediation.rewardedEvents().receivedReward.emit("rewarded-unit", {"coins", 1},
-                                                                 {});
+    scene.rig.sdk.mediation.rewardedEvents().receivedReward.emit("rewarded-unit", {"coins", 1}, {});
     EXPECT_TRUE(rewarded);
     EXPECT_EQ(scene.world.time().timeScale, 1.0f);
 
