@@ -237,7 +237,7 @@ DevOverlay& installDevOverlay(engine::World& world, services::sim::Records* reco
         element(world, panel, "DevOverlayText", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 90}, {-32, -212});
     auto& text = textObject.addComponent<ui::Text>();
     text.font = engine::render::defaultFont();
-    text.fontSize = 24;
+    text.fontSize = 22;
     text.alignment = ui::TextAnchor::UpperLeft;
     text.raycastTarget = false;
 

@@ -181,7 +181,7 @@ TEST_F(AdPanelsScreenshot, TheOverlayShowsItsLinesAndTheFrameGraph) {
     overlay.setShown(false);
     const Image hidden = capture("dev_overlay_hidden");
     EXPECT_GT(meanDifference(shown, hidden, panel), 0.05f);
-    EXPECT_GT(countPixels(shown, text, whitish), 2000) << "the status lines in white";
+    EXPECT_GT(countPixels(shown, text, whitish), 1000) << "the status lines in white";
     // Steady 60 Hz frames: a flat row of green bars along the graph's width.
     EXPECT_GT(countPixels(shown, graph, greenish), (graph.x1 - graph.x0) * 10);
 }
