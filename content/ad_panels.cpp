@@ -6,6 +6,7 @@
 #include "engine/render/font.h"
 #include "engine/ui/rect_transform.h"
 #include "game/monetisation/mediation_handler.h"
+#include "game/monetisation/mrec_ad_manager.h"
 
 namespace content {
 
@@ -95,6 +96,8 @@ AdPanels buildAdPanels(engine::World& world, GameObject& canvas) {
     auto& button = buttonObject.addComponent<ui::Button>();
     built.showAdButton = &button;
     built.adsPanel = &ads;
+    // The medium rectangle shows in the corner while the break is on screen.
+    ads.addComponent<game::RectAd>();
 
     // Beside it, a rewarded ad instead: the hub unfreezes the game when the reward is earned; the
     // panel stays until WATCH AD is pressed.
