@@ -6,6 +6,7 @@
 #include <string>
 
 #include "content/ad_panels.h"
+#include "game/monetisation/mrec_ad_manager.h"
 #include "content/hud_canvas.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
@@ -57,6 +58,8 @@ TEST(AdPanels, BothStartHiddenAndTheCountdownShowsUnderTheLevelPanelWithoutTakin
     PanelWorld scene({1920, 1080});
     EXPECT_FALSE(scene.panels.countdownPanel->activeSelf());
     EXPECT_FALSE(scene.panels.adsPanel->activeSelf());
+    EXPECT_TRUE(scene.panels.adsPanel->getComponent<game::RectAd>())
+        << "the medium rectangle shows while the break's panel is up";
 
     scene.runUntil(62);
     ASSERT_TRUE(scene.panels.countdownPanel->activeSelf());
