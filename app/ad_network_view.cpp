@@ -10,6 +10,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_element.h"
 
 namespace app {
 namespace {
@@ -29,14 +30,6 @@ const engine::Color kCloseTint{0.25f, 0.27f, 0.33f, 1};
 const engine::Color kTextTint{1, 1, 1, 1};
 const engine::Color kBannerTextTint{0.15f, 0.15f, 0.2f, 1};
 
-GameObject& element(engine::World& world, GameObject& parent, const std::string& name,
-                    Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 position, Vec2 size) {
-    GameObject& object = world.createObject(name);
-    object.transform().setParent(&parent.transform(), false);
-    object.addComponent<ui::RectTransform>().set(anchorMin, anchorMax, pivot, position, size);
-    return object;
-}
-
 ui::Text& label(GameObject& object, std::string text, int fontSize, engine::Color color) {
     auto& t = object.addComponent<ui::Text>();
     t.text = std::move(text);
@@ -51,13 +44,20 @@ ui::Text& label(GameObject& object, std::string text, int fontSize, engine::Colo
 // The anchor (and pivot) of a banner position.
 Vec2 corner(services::AdPosition position) {
     switch (position) {
-        case services::AdPosition::Top: return {0.5f, 1};
-        case services::AdPosition::Bottom: return {0.5f, 0};
-        case services::AdPosition::TopLeft: return {0, 1};
-        case services::AdPosition::TopRight: return {1, 1};
-        case services::AdPosition::BottomLeft: return {0, 0};
-        case services::AdPosition::BottomRight: return {1, 0};
-        case services::AdPosition::Center: return {0.5f, 0.5f};
+        case services::AdPosition::Top:
+            return {0.5f, 1};
+        case services::AdPosition::Bottom:
+            return {0.5f, 0};
+        case services::AdPosition::TopLeft:
+            return {0, 1};
+        case services::AdPosition::TopRight:
+            return {1, 1};
+        case services::AdPosition::BottomLeft:
+            return {0, 0};
+        case services::AdPosition::BottomRight:
+            return {1, 0};
+        case services::AdPosition::Center:
+            return {0.5f, 0.5f};
     }
     return {0.5f, 0.5f};
 }
@@ -90,33 +90,33 @@ GameObject& AdNetworkView::canvas(engine::World& world, bool fullScreen) {
 }
 
 AdNetworkView::Shown AdNetworkView::showFullScreen(engine::World& world, const ScreenAd& ad) {
-    GameObject& panel = element(world, canvas(world, true), "AdNetworkFullScreen", {0, 0}, {1, 1},
-                                {0.5f, 0.5f}, {0, 0}, {0, 0});
+    GameObject& panel = ui::createElement(world, canvas(world, true), "AdNetworkFullScreen", {0, 0},
+                                          {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     panel.addComponent<ui::Image>().color = kPanelTint;
     auto& tap = panel.addComponent<ui::Button>();
     const std::uint64_t id = ad.id;
     services::sim::AdNetworkSim* network = &network_;
     tap.onClick.addListener([network, id] { network->click(id); });
 
-    GameObject& name = element(world, panel, "AdNetworkName", {0.5f, 0.5f}, {0.5f, 0.5f},
-                               {0.5f, 0.5f}, {0, 40}, {600, 50});
+    GameObject& name = ui::createElement(world, panel, "AdNetworkName", {0.5f, 0.5f}, {0.5f, 0.5f},
+                                         {0.5f, 0.5f}, {0, 40}, {600, 50});
     label(name, "Ad network (simulated) - " + kindName(ad.kind), 22, kTextTint);
-    GameObject& hint = element(world, panel, "AdNetworkTapHint", {0.5f, 0.5f}, {0.5f, 0.5f},
-                               {0.5f, 0.5f}, {0, -10}, {600, 30});
+    GameObject& hint = ui::createElement(world, panel, "AdNetworkTapHint", {0.5f, 0.5f},
+                                         {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -10}, {600, 30});
     label(hint, "Tap the ad to visit the advertiser", 16, kTextTint);
-    GameObject& count = element(world, panel, "AdNetworkCountdown", {0.5f, 0.5f}, {0.5f, 0.5f},
-                                {0.5f, 0.5f}, {0, -60}, {400, 34});
+    GameObject& count = ui::createElement(world, panel, "AdNetworkCountdown", {0.5f, 0.5f},
+                                          {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -60}, {400, 34});
     Shown shown;
     shown.object = &panel;
     shown.countdown = &label(count, countdownText(ad.closesAt - world.time().time), 22, kTextTint);
     shown.closesAt = ad.closesAt;
 
-    GameObject& close = element(world, panel, "AdNetworkClose", {1, 1}, {1, 1}, {1, 1},
-                                {-12, -12}, {44, 44});
+    GameObject& close = ui::createElement(world, panel, "AdNetworkClose", {1, 1}, {1, 1}, {1, 1},
+                                          {-12, -12}, {44, 44});
     close.addComponent<ui::Image>().color = kCloseTint;
     close.addComponent<ui::Button>().onClick.addListener([network, id] { network->close(id); });
-    GameObject& cross = element(world, close, "AdNetworkCloseLabel", {0, 0}, {1, 1},
-                                {0.5f, 0.5f}, {0, 0}, {0, 0});
+    GameObject& cross = ui::createElement(world, close, "AdNetworkCloseLabel", {0, 0}, {1, 1},
+                                          {0.5f, 0.5f}, {0, 0}, {0, 0});
     label(cross, "X", 24, kTextTint);
     return shown;
 }
@@ -124,14 +124,14 @@ AdNetworkView::Shown AdNetworkView::showFullScreen(engine::World& world, const S
 AdNetworkView::Shown AdNetworkView::showBanner(engine::World& world, const ScreenAd& ad) {
     const Vec2 at = corner(ad.position);
     GameObject& banner =
-        element(world, canvas(world, false), "AdNetworkBanner", at, at, at, {0, 0},
-                {static_cast<float>(ad.size.width), static_cast<float>(ad.size.height)});
+        ui::createElement(world, canvas(world, false), "AdNetworkBanner", at, at, at, {0, 0},
+                          {static_cast<float>(ad.size.width), static_cast<float>(ad.size.height)});
     banner.addComponent<ui::Image>().color = kBannerTint;
     services::sim::AdNetworkSim* network = &network_;
     const std::uint64_t id = ad.id;
     banner.addComponent<ui::Button>().onClick.addListener([network, id] { network->click(id); });
-    GameObject& text = element(world, banner, "AdNetworkBannerLabel", {0, 0}, {1, 1},
-                               {0.5f, 0.5f}, {0, 0}, {-20, -20});
+    GameObject& text = ui::createElement(world, banner, "AdNetworkBannerLabel", {0, 0}, {1, 1},
+                                         {0.5f, 0.5f}, {0, 0}, {-20, -20});
     label(text,
           "Ad network (simulated)\n" + kindName(ad.kind) + " " + std::to_string(ad.size.width) +
               " x " + std::to_string(ad.size.height),
@@ -156,8 +156,9 @@ void AdNetworkView::platformEvents(engine::World& world) {
     for (const ScreenAd& ad : screen) {
         auto found = shown_.find(ad.id);
         if (found == shown_.end())
-            found = shown_.emplace(ad.id, ad.fullScreen ? showFullScreen(world, ad)
-                                                        : showBanner(world, ad))
+            found = shown_
+                        .emplace(ad.id,
+                                 ad.fullScreen ? showFullScreen(world, ad) : showBanner(world, ad))
                         .first;
         if (ui::Text* countdown = found->second.countdown.get())
             countdown->text = countdownText(found->second.closesAt - world.time().time);

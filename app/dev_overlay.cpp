@@ -8,6 +8,7 @@
 #include "engine/render/font.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_element.h"
 #include "game/monetisation/ad_controller.h"
 #include "game/monetisation/mediation_handler.h"
 #include "services/service_set.h"
@@ -45,15 +46,6 @@ std::string countdownText(const game::AdController* controller) {
             return "ads panel up, game frozen";
     }
     return {};
-}
-
-engine::GameObject& element(engine::World& world, engine::GameObject& parent,
-                            const std::string& name, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot,
-                            Vec2 position, Vec2 size) {
-    engine::GameObject& object = world.createObject(name);
-    object.transform().setParent(&parent.transform(), false);
-    object.addComponent<ui::RectTransform>().set(anchorMin, anchorMax, pivot, position, size);
-    return object;
 }
 
 ui::Image& image(engine::GameObject& object, engine::Color color) {
@@ -230,11 +222,11 @@ DevOverlay& installDevOverlay(engine::World& world, services::sim::Records* reco
     canvas.sortingOrder = 1000;  // over the game's canvases and the simulated ads
     world.dontDestroyOnLoad(root);
 
-    engine::GameObject& panel =
-        element(world, root, "DevOverlayPanel", {0, 1}, {0, 1}, {0, 1}, {16, -16}, kPanelSize);
+    engine::GameObject& panel = ui::createElement(world, root, "DevOverlayPanel", {0, 1}, {0, 1},
+                                                  {0, 1}, {16, -16}, kPanelSize);
     image(panel, kPanelTint);
-    engine::GameObject& textObject =
-        element(world, panel, "DevOverlayText", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 90}, {-32, -212});
+    engine::GameObject& textObject = ui::createElement(world, panel, "DevOverlayText", {0, 0},
+                                                       {1, 1}, {0.5f, 0.5f}, {0, 90}, {-32, -212});
     auto& text = textObject.addComponent<ui::Text>();
     text.font = engine::render::defaultFont();
     text.fontSize = 22;
@@ -242,14 +234,15 @@ DevOverlay& installDevOverlay(engine::World& world, services::sim::Records* reco
     text.raycastTarget = false;
 
     const float graphHeight = 140;
-    engine::GameObject& graph = element(world, panel, "DevOverlayGraph", {0.5f, 0}, {0.5f, 0},
-                                        {0.5f, 0}, {0, 16}, {kGraphWidth, graphHeight});
+    engine::GameObject& graph =
+        ui::createElement(world, panel, "DevOverlayGraph", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 16},
+                          {kGraphWidth, graphHeight});
     image(graph, kGraphBackTint);
     std::vector<engine::Ref<ui::Image>> bars;
     const float barWidth = kGraphWidth / DevOverlay::kGraphFrames;
     for (int i = 0; i < DevOverlay::kGraphFrames; ++i) {
-        engine::GameObject& bar = element(world, graph, "DevOverlayBar", {0, 0}, {0, 0}, {0, 0},
-                                          {i * barWidth, 0}, {barWidth, 0});
+        engine::GameObject& bar = ui::createElement(world, graph, "DevOverlayBar", {0, 0}, {0, 0},
+                                                    {0, 0}, {i * barWidth, 0}, {barWidth, 0});
         bars.emplace_back(&image(bar, kFastTint));
     }
 

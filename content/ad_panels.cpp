@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/render/font.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_element.h"
 #include "game/monetisation/mediation_handler.h"
 #include "game/monetisation/mrec_ad_manager.h"
 
@@ -29,16 +30,8 @@ const engine::Color kButtonTint{0.95f, 0.65f, 0.1f, 1};
 const engine::Color kRewardedTint{0.25f, 0.55f, 0.95f, 1};
 const engine::Color kCountdownColor{1, 0.85f, 0.3f, 1};
 
-GameObject& element(engine::World& world, GameObject& parent, const std::string& name,
-                    Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 position, Vec2 size) {
-    GameObject& object = world.createObject(name);
-    object.transform().setParent(&parent.transform(), false);
-    object.addComponent<ui::RectTransform>().set(anchorMin, anchorMax, pivot, position, size);
-    return object;
-}
-
 GameObject& filling(engine::World& world, GameObject& parent, const std::string& name) {
-    return element(world, parent, name, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    return ui::createElement(world, parent, name, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
 }
 
 ui::Image& image(GameObject& object, engine::Color color, bool raycastTarget) {
@@ -65,31 +58,32 @@ AdPanels buildAdPanels(engine::World& world, GameObject& canvas) {
     AdPanels built;
 
     // Display only: the game runs on under it, so it never takes a press.
-    GameObject& countdown = element(world, canvas, "AdCountdownPanel", {0.5f, 1}, {0.5f, 1},
-                                    {0.5f, 1}, {0, kCountdownTop}, kCountdownSize);
+    GameObject& countdown =
+        ui::createElement(world, canvas, "AdCountdownPanel", {0.5f, 1}, {0.5f, 1}, {0.5f, 1},
+                          {0, kCountdownTop}, kCountdownSize);
     image(countdown, kPanelTint, false);
-    GameObject& caption = element(world, countdown, "AdCountdownCaption", {0, 1}, {1, 1}, {0.5f, 1},
-                                  {0, -8}, {0, 44});
+    GameObject& caption = ui::createElement(world, countdown, "AdCountdownCaption", {0, 1}, {1, 1},
+                                            {0.5f, 1}, {0, -8}, {0, 44});
     label(caption, "NEXT AD IN", 36, {1, 1, 1, 1});
-    GameObject& textObject =
-        element(world, countdown, "CountdownText", {0, 0}, {1, 0}, {0.5f, 0}, {0, 10}, {0, 90});
+    GameObject& textObject = ui::createElement(world, countdown, "CountdownText", {0, 0}, {1, 0},
+                                               {0.5f, 0}, {0, 10}, {0, 90});
     built.countdownPanel = &countdown;
     built.countdownText = &label(textObject, "00:10", 80, kCountdownColor);
 
     // The game is frozen under it: the dimmed screen takes every press, so only the button acts.
     GameObject& ads = filling(world, canvas, "AdsPanel");
     image(ads, kDimTint, true);
-    GameObject& box = element(world, ads, "AdsPanelBox", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
-                              {0, 0}, kAdsBoxSize);
+    GameObject& box = ui::createElement(world, ads, "AdsPanelBox", {0.5f, 0.5f}, {0.5f, 0.5f},
+                                        {0.5f, 0.5f}, {0, 0}, kAdsBoxSize);
     image(box, kBoxTint, true);
-    GameObject& title =
-        element(world, box, "AdsPanelTitle", {0, 1}, {1, 1}, {0.5f, 1}, {0, -40}, {0, 80});
+    GameObject& title = ui::createElement(world, box, "AdsPanelTitle", {0, 1}, {1, 1}, {0.5f, 1},
+                                          {0, -40}, {0, 80});
     label(title, "AD BREAK", 64, {1, 1, 1, 1});
-    GameObject& note =
-        element(world, box, "AdsPanelNote", {0, 1}, {1, 1}, {0.5f, 1}, {0, -130}, {0, 50});
+    GameObject& note = ui::createElement(world, box, "AdsPanelNote", {0, 1}, {1, 1}, {0.5f, 1},
+                                         {0, -130}, {0, 50});
     label(note, "The game goes on after the ad", 36, {0.8f, 0.85f, 0.95f, 1});
-    GameObject& buttonObject =
-        element(world, box, "ShowAdButton", {0.5f, 0}, {0.5f, 0}, {1, 0}, {-20, 50}, kButtonSize);
+    GameObject& buttonObject = ui::createElement(world, box, "ShowAdButton", {0.5f, 0}, {0.5f, 0},
+                                                 {1, 0}, {-20, 50}, kButtonSize);
     image(buttonObject, kButtonTint, true);
     label(filling(world, buttonObject, "ShowAdButtonLabel"), "WATCH AD", 52,
           {0.1f, 0.08f, 0.05f, 1});
@@ -101,8 +95,8 @@ AdPanels buildAdPanels(engine::World& world, GameObject& canvas) {
 
     // Beside it, a rewarded ad instead: the hub unfreezes the game when the reward is earned; the
     // panel stays until WATCH AD is pressed.
-    GameObject& rewardedObject =
-        element(world, box, "RewardedButton", {0.5f, 0}, {0.5f, 0}, {0, 0}, {20, 50}, kButtonSize);
+    GameObject& rewardedObject = ui::createElement(world, box, "RewardedButton", {0.5f, 0},
+                                                   {0.5f, 0}, {0, 0}, {20, 50}, kButtonSize);
     image(rewardedObject, kRewardedTint, true);
     label(filling(world, rewardedObject, "RewardedButtonLabel"), "BONUS AD", 52, {1, 1, 1, 1});
     auto& rewarded = rewardedObject.addComponent<ui::Button>();

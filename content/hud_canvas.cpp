@@ -11,6 +11,7 @@
 #include "engine/render/texture.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_element.h"
 
 namespace content {
 
@@ -69,14 +70,6 @@ const ui::SpriteRef& discSprite() {
     return sprite;
 }
 
-GameObject& element(engine::World& world, GameObject& parent, const std::string& name,
-                    Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 position, Vec2 size) {
-    GameObject& object = world.createObject(name);
-    object.transform().setParent(&parent.transform(), false);
-    object.addComponent<ui::RectTransform>().set(anchorMin, anchorMax, pivot, position, size);
-    return object;
-}
-
 ui::Image& image(GameObject& object, engine::Color color, ui::SpriteRef sprite = nullptr,
                  bool raycastTarget = true) {
     auto& img = object.addComponent<ui::Image>();
@@ -101,10 +94,10 @@ Pacekit::UIVirtualButton& roundButton(engine::World& world, GameObject& canvas,
                                       const std::string& name, const std::string& caption,
                                       Vec2 center, float size) {
     GameObject& object =
-        element(world, canvas, name, {1, 0}, {1, 0}, {0.5f, 0.5f}, center, {size, size});
+        ui::createElement(world, canvas, name, {1, 0}, {1, 0}, {0.5f, 0.5f}, center, {size, size});
     image(object, kControlTint, discSprite());
-    GameObject& text =
-        element(world, object, name + "Label", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    GameObject& text = ui::createElement(world, object, name + "Label", {0, 0}, {1, 1},
+                                         {0.5f, 0.5f}, {0, 0}, {0, 0});
     label(text, caption, static_cast<int>(size * 0.2f));
     return object.addComponent<Pacekit::UIVirtualButton>();
 }
@@ -126,18 +119,20 @@ HudCanvas buildHudCanvas(engine::World& world, Pacekit::PacekitInputs& inputs) {
 
     // First child, so it lies under every control: a press on a button or the stick never
     // reaches it. Invisible; it only catches fingers.
-    GameObject& lookObject =
-        element(world, canvas, "CameraLookArea", {0.5f, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    GameObject& lookObject = ui::createElement(world, canvas, "CameraLookArea", {0.5f, 0}, {1, 1},
+                                               {0.5f, 0.5f}, {0, 0}, {0, 0});
     image(lookObject, {0, 0, 0, 0});
     auto& look = lookObject.addComponent<game::CameraLookTouchArea>();
     look.pacekitInputs = &inputs;
     built.lookArea = &look;
 
-    GameObject& stickObject = element(world, canvas, "Joystick", {0, 0}, {0, 0}, {0.5f, 0.5f},
-                                      kJoystickCenter, {kJoystickSize, kJoystickSize});
+    GameObject& stickObject =
+        ui::createElement(world, canvas, "Joystick", {0, 0}, {0, 0}, {0.5f, 0.5f}, kJoystickCenter,
+                          {kJoystickSize, kJoystickSize});
     image(stickObject, kControlTint, ringSprite());
-    GameObject& knobObject = element(world, stickObject, "JoystickKnob", {0.5f, 0.5f}, {0.5f, 0.5f},
-                                     {0.5f, 0.5f}, {0, 0}, {kKnobSize, kKnobSize});
+    GameObject& knobObject =
+        ui::createElement(world, stickObject, "JoystickKnob", {0.5f, 0.5f}, {0.5f, 0.5f},
+                          {0.5f, 0.5f}, {0, 0}, {kKnobSize, kKnobSize});
     image(knobObject, kKnobTint, discSprite(), false);
     auto& stick = stickObject.addComponent<Pacekit::UIVirtualJoystick>();
     stick.containerRect = stickObject.getComponent<ui::RectTransform>();
@@ -162,25 +157,25 @@ HudCanvas buildHudCanvas(engine::World& world, Pacekit::PacekitInputs& inputs) {
 
     // Level panel: the level, the progress bar and the points over the bar. Nothing in it takes
     // presses.
-    GameObject& panel =
-        element(world, canvas, "LevelPanel", {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -24}, kPanelSize);
+    GameObject& panel = ui::createElement(world, canvas, "LevelPanel", {0.5f, 1}, {0.5f, 1},
+                                          {0.5f, 1}, {0, -24}, kPanelSize);
     image(panel, kPanelTint, nullptr, false);
     GameObject& levelObject =
-        element(world, panel, "LevelNumber", {0, 1}, {1, 1}, {0.5f, 1}, {0, -8}, {0, 70});
+        ui::createElement(world, panel, "LevelNumber", {0, 1}, {1, 1}, {0.5f, 1}, {0, -8}, {0, 70});
     built.levelNumber = &label(levelObject, "Level 1", 56);
-    GameObject& barObject =
-        element(world, panel, "ProgressBar", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 20}, kBarSize);
+    GameObject& barObject = ui::createElement(world, panel, "ProgressBar", {0.5f, 0}, {0.5f, 0},
+                                              {0.5f, 0}, {0, 20}, kBarSize);
     image(barObject, kBarBackTint, nullptr, false);
-    GameObject& fillObject =
-        element(world, barObject, "ProgressFill", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    GameObject& fillObject = ui::createElement(world, barObject, "ProgressFill", {0, 0}, {1, 1},
+                                               {0.5f, 0.5f}, {0, 0}, {0, 0});
     auto& fill = image(fillObject, kBarFillTint, nullptr, false);
     fill.type = ui::ImageType::Filled;
     fill.fillMethod = ui::FillMethod::Horizontal;
     fill.fillOrigin = ui::FillOrigin::Left;
     fill.fillAmount = 0;
     built.progressFill = &fill;
-    GameObject& pointsObject =
-        element(world, barObject, "LevelProgress", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    GameObject& pointsObject = ui::createElement(world, barObject, "LevelProgress", {0, 0}, {1, 1},
+                                                 {0.5f, 0.5f}, {0, 0}, {0, 0});
     built.levelProgress = &label(pointsObject, "0/0", 34);
 
     // On its own object: a duplicate HUD destroys only that object, never the controls.

@@ -8,6 +8,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_element.h"
 
 namespace services::sim {
 
@@ -27,14 +28,6 @@ const engine::Color kCloseWaitingTint{0.45f, 0.45f, 0.45f, 0.6f};
 const engine::Color kTextTint{1, 1, 1, 1};
 const engine::Color kDarkTextTint{0.08f, 0.08f, 0.1f, 1};
 
-GameObject& element(engine::World& world, GameObject& parent, const std::string& name,
-                    Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 position, Vec2 size) {
-    GameObject& object = world.createObject(name);
-    object.transform().setParent(&parent.transform(), false);
-    object.addComponent<ui::RectTransform>().set(anchorMin, anchorMax, pivot, position, size);
-    return object;
-}
-
 ui::Image& fill(GameObject& object, engine::Color color) {
     auto& image = object.addComponent<ui::Image>();
     image.color = color;
@@ -43,7 +36,8 @@ ui::Image& fill(GameObject& object, engine::Color color) {
 
 ui::Text& label(engine::World& world, GameObject& parent, const std::string& name, std::string text,
                 int fontSize, engine::Color color) {
-    GameObject& object = element(world, parent, name, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    GameObject& object =
+        ui::createElement(world, parent, name, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     auto& t = object.addComponent<ui::Text>();
     t.text = std::move(text);
     t.font = engine::render::boldFont();
@@ -108,21 +102,21 @@ GameObject& AdScreen::canvas() {
 bool AdScreen::present(FullScreenAd ad) {
     if (current_) return false;
     GameObject& root = canvas();
-    GameObject& panel = element(world_, root, "SimulatedFullScreenAd", {0, 0}, {1, 1}, {0.5f, 0.5f},
-                                {0, 0}, {0, 0});
+    GameObject& panel = ui::createElement(world_, root, "SimulatedFullScreenAd", {0, 0}, {1, 1},
+                                          {0.5f, 0.5f}, {0, 0}, {0, 0});
     fill(panel, kPanelTint);
     // The ad itself: a card that is a click when tapped.
-    GameObject& card =
-        element(world_, panel, "Ad", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1100, 620});
+    GameObject& card = ui::createElement(world_, panel, "Ad", {0.5f, 0.5f}, {0.5f, 0.5f},
+                                         {0.5f, 0.5f}, {0, 0}, {1100, 620});
     fill(card, kCardTint);
     auto& body = card.addComponent<ui::Button>();
     label(world_, card, "Network", ad.network, 110, kTextTint);
     GameObject& formatLine =
-        element(world_, card, "FormatLine", {0, 0}, {1, 0}, {0.5f, 0}, {0, 40}, {0, 80});
+        ui::createElement(world_, card, "FormatLine", {0, 0}, {1, 0}, {0.5f, 0}, {0, 40}, {0, 80});
     label(world_, formatLine, "Format", ad.format + " ad (simulated)", 48, kTextTint);
     // The close control: a countdown until it is active.
     GameObject& closeObject =
-        element(world_, panel, "Close", {1, 1}, {1, 1}, {1, 1}, {-40, -40}, {360, 110});
+        ui::createElement(world_, panel, "Close", {1, 1}, {1, 1}, {1, 1}, {-40, -40}, {360, 110});
     fill(closeObject, kCloseWaitingTint);
     auto& close = closeObject.addComponent<ui::Button>();
     close.interactable = false;
@@ -198,8 +192,8 @@ void AdScreen::showBanner(const std::string& key, BannerPosition position,
                           const std::string& network, std::function<void()> onClick) {
     hideBanner(key);
     const Vec2 anchor = anchorOf(position);
-    GameObject& object =
-        element(world_, canvas(), "SimulatedBanner", anchor, anchor, anchor, {0, 0}, kBannerSize);
+    GameObject& object = ui::createElement(world_, canvas(), "SimulatedBanner", anchor, anchor,
+                                           anchor, {0, 0}, kBannerSize);
     fill(object, kBannerTint);
     label(world_, object, "Network", network + " banner", 40, kDarkTextTint);
     auto& button = object.addComponent<ui::Button>();
