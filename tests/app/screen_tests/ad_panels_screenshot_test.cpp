@@ -20,14 +20,17 @@
 #include "engine/render/render_system.h"
 #include "engine/ui/rect_transform.h"
 #include "services/sim/simulators.h"
+#include "tests/app/screen_tests/offscreen.h"
 #include "tests/support/gl_presence.h"
 
 namespace {
 
+using screen_test::kHeight;
+using screen_test::kWidth;
+using screen_test::outputDir;
+
 using engine::Color;
 using engine::render::Image;
-
-constexpr int kWidth = 1280, kHeight = 720;
 
 struct Region {
     int x0, y0, x1, y1;
@@ -60,18 +63,8 @@ class AdPanelsScreenshot : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::log::setStderrEnabled(false);
-        options.headless = true;
-        options.width = kWidth;
-        options.height = kHeight;
-        options.contentDir = PACERUN_CONTENT_DIR;
-        options.screenshot = outputDir() / "unused.png";
-        std::string error;
-        display = app::openDisplay(options, error);
-        if (!display.draws()) {
-            if (!pacerun_test::mesaInstalled())
-                GTEST_SKIP() << "Mesa is not installed: no offscreen OpenGL ES 3 context";
-            FAIL() << "no offscreen OpenGL ES 3 context, though Mesa is installed: " << error;
-        }
+        options = screen_test::offscreenOptions("unused.png", false);
+        SCREEN_TEST_OPEN_OFFSCREEN(display, options);
         const std::filesystem::path content = PACERUN_CONTENT_DIR;
         auto scenario = services::sim::loadScenario(content / "scenario.json");
         auto settings = content::loadAdSettings(content / "settings.json");
@@ -89,9 +82,6 @@ protected:
         if (sims) sims->shutdown();
         world.reset();  // before the display: the renderer needs its GL context
         engine::log::setStderrEnabled(true);
-    }
-    static std::filesystem::path outputDir() {
-        return std::filesystem::path(PACERUN_BINARY_DIR) / "test-output" / "screen";
     }
     // Long frames (the cycle counts game time) up to `seconds` of game time.
     void runUntil(double seconds) {

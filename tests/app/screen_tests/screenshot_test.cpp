@@ -26,20 +26,19 @@
 #include "game/controls/ui_input_registry.h"
 #include "game/props/ground_deformer.h"
 #include "game/props/waypoint_follower.h"
+#include "tests/app/screen_tests/offscreen.h"
 #include "tests/support/gl_presence.h"
 
 namespace {
+
+using screen_test::kHeight;
+using screen_test::kWidth;
+using screen_test::outputDir;
 
 using engine::Color;
 using engine::Vec2;
 using engine::Vec3;
 using engine::render::Image;
-
-constexpr int kWidth = 1280, kHeight = 720;
-
-std::filesystem::path outputDir() {
-    return std::filesystem::path(PACERUN_BINARY_DIR) / "test-output" / "screen";
-}
 
 // A region of the picture in screen pixels (origin bottom-left, y up), clipped to the picture.
 struct Region {
@@ -86,19 +85,8 @@ class GameScreenshot : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::log::setStderrEnabled(false);
-        options.headless = true;
-        options.autoplay = autoplay;
-        options.width = kWidth;
-        options.height = kHeight;
-        options.contentDir = PACERUN_CONTENT_DIR;
-        options.screenshot = outputDir() / "game_autoplay.png";
-        std::string error;
-        display = app::openDisplay(options, error);
-        if (!display.draws()) {
-            if (!pacerun_test::mesaInstalled())
-                GTEST_SKIP() << "Mesa is not installed: no offscreen OpenGL ES 3 context";
-            FAIL() << "no offscreen OpenGL ES 3 context, though Mesa is installed: " << error;
-        }
+        options = screen_test::offscreenOptions("game_autoplay.png", autoplay);
+        SCREEN_TEST_OPEN_OFFSCREEN(display, options);
         world = std::make_unique<engine::World>(options.seed);
         app::prepareWorld(*world, options, display);
         renderer = world->system<engine::render::RenderSystem>();

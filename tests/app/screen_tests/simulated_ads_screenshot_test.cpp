@@ -17,18 +17,17 @@
 #include "engine/render/render_system.h"
 #include "engine/ui/rect_transform.h"
 #include "services/sim/simulators.h"
+#include "tests/app/screen_tests/offscreen.h"
 #include "tests/support/gl_presence.h"
 
 namespace {
 
+using screen_test::kHeight;
+using screen_test::kWidth;
+using screen_test::outputDir;
+
 using engine::Color;
 using engine::render::Image;
-
-constexpr int kWidth = 1280, kHeight = 720;
-
-std::filesystem::path outputDir() {
-    return std::filesystem::path(PACERUN_BINARY_DIR) / "test-output" / "screen";
-}
 
 // Screen pixels are y up; image rows run top down.
 Color at(const Image& image, engine::Vec2 point) {
@@ -42,19 +41,8 @@ class SimulatedAdScreenshot : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::log::setStderrEnabled(false);
-        options.headless = true;
-        options.autoplay = true;
-        options.width = kWidth;
-        options.height = kHeight;
-        options.contentDir = PACERUN_CONTENT_DIR;
-        options.screenshot = outputDir() / "simulated_interstitial.png";  // asks for offscreen
-        std::string error;
-        display = app::openDisplay(options, error);
-        if (!display.draws()) {
-            if (!pacerun_test::mesaInstalled())
-                GTEST_SKIP() << "Mesa is not installed: no offscreen OpenGL ES 3 context";
-            FAIL() << "no offscreen OpenGL ES 3 context, though Mesa is installed: " << error;
-        }
+        options = screen_test::offscreenOptions("simulated_interstitial.png", true);
+        SCREEN_TEST_OPEN_OFFSCREEN(display, options);
         world = std::make_unique<engine::World>(options.seed);
         engine::device(*world).setSystemMemoryMB(4096);
         services::sim::SimulatorOptions simulatorOptions;
