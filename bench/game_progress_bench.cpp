@@ -50,18 +50,38 @@ game::GameManager* buildScene(engine::World& world,
     return manager;
 }
 
-void BM_GameManagerAddPoints(benchmark::State& state) {
-    engine::log::setStderrEnabled(false);  // level-ups log a line each
+// The progress manager on the shipped catalogue over a SQLite store in a fresh folder; nullptr
+// once the reason it could not be built was handed to the benchmark.
+struct AwardScene {
+    explicit AwardScene(const char* folderName) : folder(folderName) {}
+    pacerun_test::TempDir folder;
+    engine::World world;
+    game::GameManager* manager = nullptr;
+};
+
+std::unique_ptr<AwardScene> openAwardScene(benchmark::State& state, const char* folderName) {
     auto catalogue = game::LevelDatabase::LoadFromFile(std::filesystem::path(PACERUN_CONTENT_DIR) /
                                                        "levels.json");
-    if (!catalogue) return state.SkipWithError("levels.json did not load");
-    pacerun_test::TempDir folder("pacerun-progress-bench");
-    engine::World world;
-    world.setStore(engine::SqliteStore::open(folder.path()));
-    if (dynamic_cast<engine::SqliteStore*>(&world.store()) == nullptr)
-        return state.SkipWithError("no SQLite store in the temporary folder");
-    game::GameManager* manager =
-        buildScene(world, std::make_shared<const game::LevelDatabase>(std::move(*catalogue)));
+    if (!catalogue) {
+        state.SkipWithError("levels.json did not load");
+        return nullptr;
+    }
+    auto scene = std::make_unique<AwardScene>(folderName);
+    scene->world.setStore(engine::SqliteStore::open(scene->folder.path()));
+    if (dynamic_cast<engine::SqliteStore*>(&scene->world.store()) == nullptr) {
+        state.SkipWithError("no SQLite store in the temporary folder");
+        return nullptr;
+    }
+    scene->manager = buildScene(scene->world,
+                                std::make_shared<const game::LevelDatabase>(std::move(*catalogue)));
+    return scene;
+}
+
+void BM_GameManagerAddPoints(benchmark::State& state) {
+    engine::log::setStderrEnabled(false);  // level-ups log a line each
+    const auto scene = openAwardScene(state, "pacerun-progress-bench");
+    if (!scene) return;
+    game::GameManager* manager = scene->manager;
     const int startLevel = manager->CurrentLevelNumber();
 
     std::vector<double> micros;
@@ -94,16 +114,9 @@ BENCHMARK(BM_GameManagerAddPoints)
 // 33 minutes of walking.
 void BM_GameManagerAwardSaveFlush(benchmark::State& state) {
     engine::log::setStderrEnabled(false);
-    auto catalogue = game::LevelDatabase::LoadFromFile(std::filesystem::path(PACERUN_CONTENT_DIR) /
-                                                       "levels.json");
-    if (!catalogue) return state.SkipWithError("levels.json did not load");
-    pacerun_test::TempDir folder("pacerun-award-bench");
-    engine::World world;
-    world.setStore(engine::SqliteStore::open(folder.path()));
-    if (dynamic_cast<engine::SqliteStore*>(&world.store()) == nullptr)
-        return state.SkipWithError("no SQLite store in the temporary folder");
-    game::GameManager* manager =
-        buildScene(world, std::make_shared<const game::LevelDatabase>(std::move(*catalogue)));
+    const auto scene = openAwardScene(state, "pacerun-award-bench");
+    if (!scene) return;
+    game::GameManager* manager = scene->manager;
     std::vector<double> micros;
     micros.reserve(static_cast<std::size_t>(state.max_iterations));
     const auto pause = std::chrono::microseconds(state.range(0));
@@ -111,7 +124,7 @@ void BM_GameManagerAwardSaveFlush(benchmark::State& state) {
         if (pause.count() > 0) std::this_thread::sleep_for(pause);
         const auto begin = std::chrono::steady_clock::now();
         manager->AddPoints(manager->CurrentLevelScore());
-        world.store().flush();
+        scene->world.store().flush();
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
         state.SetIterationTime(took.count());
         micros.push_back(took.count() * 1e6);
@@ -119,7 +132,7 @@ void BM_GameManagerAwardSaveFlush(benchmark::State& state) {
     state.counters["p50_us"] = pacerun_bench::percentile(micros, 0.5);
     state.counters["p99_us"] = pacerun_bench::percentile(micros, 0.99);
     state.counters["max_us"] = pacerun_bench::percentile(micros, 1.0);
-    state.counters["commits"] = static_cast<double>(world.store().commitCount());
+    state.counters["commits"] = static_cast<double>(scene->world.store().commitCount());
     engine::log::setStderrEnabled(true);
 }
 BENCHMARK(BM_GameManagerAwardSaveFlush)
