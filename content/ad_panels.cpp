@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/ui_parts.h"
 #include "engine/core/log.h"
 #include "engine/render/font.h"
 #include "engine/ui/rect_transform.h"
@@ -30,28 +31,6 @@ const engine::Color kButtonTint{0.95f, 0.65f, 0.1f, 1};
 const engine::Color kRewardedTint{0.25f, 0.55f, 0.95f, 1};
 const engine::Color kCountdownColor{1, 0.85f, 0.3f, 1};
 
-GameObject& filling(engine::World& world, GameObject& parent, const std::string& name) {
-    return ui::createElement(world, parent, name, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-}
-
-ui::Image& image(GameObject& object, engine::Color color, bool raycastTarget) {
-    auto& img = object.addComponent<ui::Image>();
-    img.color = color;
-    img.raycastTarget = raycastTarget;
-    return img;
-}
-
-ui::Text& label(GameObject& object, std::string text, int fontSize, engine::Color color) {
-    auto& t = object.addComponent<ui::Text>();
-    t.text = std::move(text);
-    t.font = engine::render::boldFont();
-    t.fontSize = fontSize;
-    t.color = color;
-    t.alignment = ui::TextAnchor::MiddleCenter;
-    t.raycastTarget = false;
-    return t;
-}
-
 }  // namespace
 
 AdPanels buildAdPanels(engine::World& world, GameObject& canvas) {
@@ -61,33 +40,30 @@ AdPanels buildAdPanels(engine::World& world, GameObject& canvas) {
     GameObject& countdown =
         ui::createElement(world, canvas, "AdCountdownPanel", {0.5f, 1}, {0.5f, 1}, {0.5f, 1},
                           {0, kCountdownTop}, kCountdownSize);
-    image(countdown, kPanelTint, false);
+    addImage(countdown, kPanelTint, nullptr, false);
     GameObject& caption = ui::createElement(world, countdown, "AdCountdownCaption", {0, 1}, {1, 1},
                                             {0.5f, 1}, {0, -8}, {0, 44});
-    label(caption, "NEXT AD IN", 36, {1, 1, 1, 1});
+    addLabel(caption, "NEXT AD IN", 36, {1, 1, 1, 1});
     GameObject& textObject = ui::createElement(world, countdown, "CountdownText", {0, 0}, {1, 0},
                                                {0.5f, 0}, {0, 10}, {0, 90});
     built.countdownPanel = &countdown;
-    built.countdownText = &label(textObject, "00:10", 80, kCountdownColor);
+    built.countdownText = &addLabel(textObject, "00:10", 80, kCountdownColor);
 
     // The game is frozen under it: the dimmed screen takes every press, so only the button acts.
-    GameObject& ads = filling(world, canvas, "AdsPanel");
-    image(ads, kDimTint, true);
+    GameObject& ads = fillElement(world, canvas, "AdsPanel");
+    addImage(ads, kDimTint);
     GameObject& box = ui::createElement(world, ads, "AdsPanelBox", {0.5f, 0.5f}, {0.5f, 0.5f},
                                         {0.5f, 0.5f}, {0, 0}, kAdsBoxSize);
-    image(box, kBoxTint, true);
+    addImage(box, kBoxTint);
     GameObject& title = ui::createElement(world, box, "AdsPanelTitle", {0, 1}, {1, 1}, {0.5f, 1},
                                           {0, -40}, {0, 80});
-    label(title, "AD BREAK", 64, {1, 1, 1, 1});
+    addLabel(title, "AD BREAK", 64, {1, 1, 1, 1});
     GameObject& note = ui::createElement(world, box, "AdsPanelNote", {0, 1}, {1, 1}, {0.5f, 1},
                                          {0, -130}, {0, 50});
-    label(note, "The game goes on after the ad", 36, {0.8f, 0.85f, 0.95f, 1});
+    addLabel(note, "The game goes on after the ad", 36, {0.8f, 0.85f, 0.95f, 1});
     GameObject& buttonObject = ui::createElement(world, box, "ShowAdButton", {0.5f, 0}, {0.5f, 0},
                                                  {1, 0}, {-20, 50}, kButtonSize);
-    image(buttonObject, kButtonTint, true);
-    label(filling(world, buttonObject, "ShowAdButtonLabel"), "WATCH AD", 52,
-          {0.1f, 0.08f, 0.05f, 1});
-    auto& button = buttonObject.addComponent<ui::Button>();
+    auto& button = addTextButton(world, buttonObject, "WATCH AD", {.tint = kButtonTint});
     built.showAdButton = &button;
     built.adsPanel = &ads;
     // The medium rectangle shows in the corner while the break is on screen.
@@ -97,9 +73,8 @@ AdPanels buildAdPanels(engine::World& world, GameObject& canvas) {
     // panel stays until WATCH AD is pressed.
     GameObject& rewardedObject = ui::createElement(world, box, "RewardedButton", {0.5f, 0},
                                                    {0.5f, 0}, {0, 0}, {20, 50}, kButtonSize);
-    image(rewardedObject, kRewardedTint, true);
-    label(filling(world, rewardedObject, "RewardedButtonLabel"), "BONUS AD", 52, {1, 1, 1, 1});
-    auto& rewarded = rewardedObject.addComponent<ui::Button>();
+    auto& rewarded = addTextButton(world, rewardedObject, "BONUS AD",
+                                   {.tint = kRewardedTint, .captionColor = {1, 1, 1, 1}});
     rewarded.onClick.addListener([&world] {
         if (game::MediationHandler* hub = game::MediationHandler::Instance(world))
             hub->ShowRewardedVideo([] { engine::log::info("Ads panel: reward granted"); });
