@@ -65,7 +65,7 @@ engine::SceneDef gameScene(GameContent content) {
                 start.transform().setPosition(layout.startPosition);
                 start.transform().setRotation(engine::math::fromEuler(0, layout.startYaw, 0));
 
-                buildMonetisationObjects(world);
+                buildMonetisationObjects(world, {.mediumRectangle = true});
                 auto& managerObject = world.createObject("GameManager");
                 managerObject.addConfiguredComponent<game::GameManager>(
                     [&](game::GameManager& manager) {

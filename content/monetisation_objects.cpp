@@ -9,10 +9,9 @@
 
 namespace content {
 
-void buildMonetisationObjects(engine::World& world) {
-    const AdSettings* found = world.findState<AdSettings>();
-    const AdSettings settings = found ? *found : AdSettings{};
+namespace {
 
+void buildLastingServices(engine::World& world, const AdSettings& settings) {
     world.createObject("RemoteValues").addComponent<game::RemoteValues>();
     world.createObject("MediationHandler")
         .addConfiguredComponent<game::MediationHandler>([&](game::MediationHandler& hub) {
@@ -30,17 +29,25 @@ void buildMonetisationObjects(engine::World& world) {
             // An empty list counts as none set: nothing is handed to the SDK.
             if (!settings.testDevices.empty()) hub.TestDevices = settings.testDevices;
         });
-    // The second network: the app-open manager keeps itself across scene loads; the
-    // interstitial and medium-rectangle managers belong to this scene.
     world.createObject("AppOpenAdManager")
         .addConfiguredComponent<game::AppOpenAdManager>([&](game::AppOpenAdManager& manager) {
             if (!settings.appOpenUnitId.empty()) manager._adUnitId = settings.appOpenUnitId;
         });
+}
+
+}  // namespace
+
+void buildMonetisationObjects(engine::World& world, SceneAdObjects sceneObjects) {
+    const AdSettings* found = world.findState<AdSettings>();
+    const AdSettings settings = found ? *found : AdSettings{};
+    // The hub stands for the three: they come and go together.
+    if (!game::MediationHandler::Instance(world)) buildLastingServices(world, settings);
     world.createObject("InterstitialAdManager")
         .addConfiguredComponent<game::InterstitialAdManager>(
             [&](game::InterstitialAdManager& manager) {
                 manager._adUnitId = settings.networkInterstitialUnitId;
             });
+    if (!sceneObjects.mediumRectangle) return;
     world.createObject("MRecAdManager")
         .addConfiguredComponent<game::MRecAdManager>(
             [&](game::MRecAdManager& manager) { manager._adUnitId = settings.mrecUnitId; });
