@@ -29,8 +29,8 @@ std::string FormatRewardDate(LocalTime time) {
 
 namespace {
 
-// Reads `minDigits` to `maxDigits` decimal digits from the front of `text`, then expects
-// `separator` (none when 0); consumes what it read.
+// Reads `minDigits` to `maxDigits` decimal digits from the front of `text`, then `separator`;
+// consumes what it read.
 bool readNumber(std::string_view& text, int minDigits, int maxDigits, char separator, int& out) {
     int digits = 0;
     while (digits < static_cast<int>(text.size()) && digits < maxDigits + 1 &&
@@ -39,7 +39,6 @@ bool readNumber(std::string_view& text, int minDigits, int maxDigits, char separ
     if (digits < minDigits || digits > maxDigits) return false;
     std::from_chars(text.data(), text.data() + digits, out);
     text.remove_prefix(digits);
-    if (separator == 0) return true;
     if (text.empty() || text.front() != separator) return false;
     text.remove_prefix(1);
     return true;
