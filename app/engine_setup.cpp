@@ -2,6 +2,7 @@
 
 #include "app/ads_panel_presser.h"
 #include "app/autoplay.h"
+#include "app/front_end_presser.h"
 #include "app/scripted_pause.h"
 #include "content/layers.h"
 #include "engine/audio/audio_system.h"
@@ -48,8 +49,10 @@ void installSystems(engine::World& world, const RunOptions& options,
     if (display.kind == DisplayKind::Window)
         world.addSystem<engine::platform::SdlEvents>(display.window->handle());
     if (!options.pauses.empty()) world.addSystem<ScriptedPause>(options.pauses);
-    if (options.autoplay)
+    if (options.autoplay) {
+        world.addSystem<FrontEndPresser>();
         world.addSystem<AutoplayDriver>(course.autoplayRoute, course.autoplayJumpAt);
+    }
     // Nobody at the screen: the ads panel is pressed for the player.
     if (options.autoplay || display.kind != DisplayKind::Window)
         world.addSystem<AdsPanelPresser>(options.autoplay);

@@ -140,6 +140,12 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
                    "DURATION seconds later (default 1), as a player switching away would; "
                    "SECONDS[:DURATION], repeatable")
         ->type_name("SECONDS[:DURATION]");
+    int scene = 0;
+    auto* sceneOpt = cli.add_option("--scene", scene,
+                                    "Start at this scene: 0 splash, 1 mode choice, 2 main menu, 3 "
+                                    "the game (default: the splash in a window, the game "
+                                    "headless or offscreen)")
+                         ->check(CLI::Range(0, 3));
     cli.add_flag("--overlay", options.overlay,
                  "Show the developer overlay from the first frame (ad formats, countdown, last "
                  "records, frame times); in a window F3 toggles it");
@@ -182,6 +188,7 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
     if (!fileOption(scenarioOpt, scenario, "--scenario", options.scenario)) return 2;
     if (!fileOption(settingsOpt, settings, "--settings", options.settings)) return 2;
     if (*memoryOpt) options.deviceMemoryMB = deviceMemory;
+    if (*sceneOpt) options.scene = scene;
     if (*offlineOpt && offline) options.reachability = engine::NetworkReachability::NotReachable;
     if (*networkOpt)
         options.reachability = network == "carrier"

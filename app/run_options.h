@@ -44,6 +44,9 @@ struct RunOptions {
     // Device conditions instead of this machine's (--device-memory, --offline, --network).
     std::optional<int> deviceMemoryMB;
     std::optional<engine::NetworkReachability> reachability;
+    // The build index the run starts at (--scene): 0 splash, 1 mode choice, 2 main menu, 3 the
+    // game. Unset: the splash in a window, the game otherwise.
+    std::optional<int> scene;
     // Scripted trips to the background (--pause-at), in run seconds.
     std::vector<PauseSpan> pauses;
 };

@@ -11,10 +11,13 @@
 #include "app/engine_setup.h"
 #include "app/summary.h"
 #include "content/ad_settings.h"
+#include "content/front_end/front_end_scenes.h"
 #include "content/game_scene.h"
 #include "engine/core/log.h"
 #include "engine/input/input_system.h"
 #include "engine/platform/device.h"
+#include "engine/platform/sdl/sdl_url_opener.h"
+#include "engine/platform/url_opener.h"
 #include "engine/render/render_system.h"
 #include "engine/store/sqlite_store.h"
 #include "game/progression/game_manager.h"
@@ -184,8 +187,11 @@ std::vector<std::filesystem::path> prepareWorld(engine::World& world, const RunO
                                                 Display& display) {
     const content::GameContent gameContent = content::loadGameContent(options.contentDir);
     installSystems(world, options, *gameContent.course, display);
-    world.setBuildList({content::gameScene(gameContent)});
-    world.loadSceneNow(0);
+    world.setBuildList({content::splashScene(), content::modeChoiceScene(),
+                        content::mainMenuScene(gameContent.menu), content::gameScene(gameContent)});
+    // A player meets the splash first; a run nobody watches plays the game.
+    const int gameScene = static_cast<int>(world.buildList().size()) - 1;
+    world.loadSceneNow(options.scene.value_or(display.kind == DisplayKind::Window ? 0 : gameScene));
     return gameContent.failed;
 }
 
@@ -230,6 +236,8 @@ int runSession(const RunOptions& options) {
     const bool windowed = display.kind == DisplayKind::Window;
 
     engine::World world(options.seed);
+    // Pages open in the desktop's browser only when someone is at the screen to read them.
+    if (windowed) engine::sdl::useDesktopUrlOpener(engine::urlOpener(world));
     if (options.now) {
         world.wallClock().startAt(*options.now);
         engine::log::info("Wall clock starts at " + engine::WallClock::format(*options.now));
@@ -256,6 +264,8 @@ int runSession(const RunOptions& options) {
     if (options.screenshot) screenshot.emplace(*options.screenshot);
     FrameClock clock;
     long framesRun = 0;
+    // Once the game scene has started (the first frame, or after the front end).
+    int levelToSet = options.setLevel.value_or(0);  // 0: nothing (left) to set
     double frozenFor = 0;
     bool stuckFrozen = false;
     while (!runFinished(world, options, framesRun, windowed)) {
@@ -271,9 +281,11 @@ int runSession(const RunOptions& options) {
         const bool realTime = windowed && !options.fixedFrameTime;
         world.step(realTime ? clock.next(world, options.frameSeconds) : options.frameSeconds);
         ++framesRun;
-        if (framesRun == 1 && options.setLevel)
-            if (game::GameManager* manager = game::GameManager::Instance(world))
-                manager->SetCurrentLevel(*options.setLevel);
+        if (levelToSet > 0)
+            if (game::GameManager* manager = game::GameManager::Instance(world)) {
+                manager->SetCurrentLevel(levelToSet);
+                levelToSet = 0;
+            }
     }
     world.store().flush();
     simulators.shutdown();  // no SDK callback runs once the world starts tearing down

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/world_state.h"
+#include "game/frontend/daily_reward_system.h"
 #include "game/knockout/player_hurdle_explosion_ragdoll.h"
 #include "game/player/third_person_controller.h"
 #include "game/progression/game_manager.h"
@@ -30,11 +31,15 @@ int total(const engine::World& world, Count count) {
 std::string summaryLine(const engine::World& world, long framesRun) {
     char line[512];
     const game::GameManager* manager = game::GameManager::Instance(world);
-    if (!manager) {
-        std::snprintf(line, sizeof line, "Summary: no game in progress after %ld frames",
-                      framesRun);
-        return line;
-    }
+    const engine::KeyValueStore& store = world.store();
+    // A run that ended in front of the game reports the saved progress.
+    const int level =
+        manager ? manager->CurrentLevelNumber()
+                : store.getInt(game::GameManager::CurrentLevelPrefKey, 1);
+    const int points =
+        manager ? manager->CurrentPoints() : store.getInt(game::GameManager::CurrentPointsPrefKey);
+    const float speed = manager ? manager->CurrentMoveSpeed()
+                                : store.getFloat(game::GameManager::CurrentSpeedPrefKey);
     const auto* motor = world.findObjectOfType<Pacekit::ThirdPersonController>(true);
     const auto* knockout = world.findObjectOfType<game::PlayerHurdleExplosionRagdoll>(true);
     // The paid impressions the mediation SDK served, one per revenue-paid event in its record.
@@ -47,8 +52,8 @@ std::string summaryLine(const engine::World& world, long framesRun) {
         "Summary: level %d, points %d, walking speed %.2f m/s, distance walked %.1f m, jumps %d "
         "(%ld frames, %.2f s of game time), knockouts %d, respawns %d, run-machine payments %d, "
         "key presses %d, dents %d, wanderer arrivals %d, interstitials %d, rewarded %d, "
-        "banner impressions %d, revenue USD %.4f, state %016" PRIx64,
-        manager->CurrentLevelNumber(), manager->CurrentPoints(), manager->CurrentMoveSpeed(),
+        "banner impressions %d, revenue USD %.4f, coins %d, state %016" PRIx64,
+        level, points, speed,
         motor ? motor->DistanceWalked() : 0.0f, motor ? motor->JumpCount() : 0, framesRun,
         world.time().time, knockout ? knockout->KnockoutCount() : 0,
         knockout ? knockout->RespawnCount() : 0,
@@ -57,7 +62,7 @@ std::string summaryLine(const engine::World& world, long framesRun) {
         total<game::GroundDeformer>(world, &game::GroundDeformer::DentCount),
         total<game::WaypointFollower>(world, &game::WaypointFollower::ArrivalCount),
         ads.interstitials, ads.rewarded, ads.bannerImpressions, ads.revenueUsd,
-        worldStateHash(world));
+        store.getInt(game::DailyRewardSystem::COINS_KEY), worldStateHash(world));
     return line;
 }
 

@@ -52,6 +52,10 @@ GameContent loadGameContent(const std::filesystem::path& contentDir) {
     if (!course) content.failed.push_back(coursePath);
     content.course =
         std::make_shared<const CourseLayout>(course ? std::move(*course) : CourseLayout{});
+    const std::filesystem::path menuPath = contentDir / "menu.json";
+    std::optional<MenuSettings> menu = loadMenuSettings(menuPath);
+    if (!menu) content.failed.push_back(menuPath);
+    content.menu = std::make_shared<const MenuSettings>(menu ? std::move(*menu) : MenuSettings{});
     return content;
 }
 

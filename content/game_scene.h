@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/course.h"
+#include "content/menu_settings.h"
 #include "engine/core/world.h"
 #include "game/progression/level_database.h"
 
@@ -17,6 +18,7 @@ namespace content {
 struct GameContent {
     std::shared_ptr<const game::LevelDatabase> levels;  // content/levels.json; null when unusable
     std::shared_ptr<const CourseLayout> course;         // content/course.json; empty when unusable
+    std::shared_ptr<const MenuSettings> menu;           // content/menu.json; no pages when unusable
     std::vector<std::filesystem::path> failed;          // the files that could not be used
 };
 GameContent loadGameContent(const std::filesystem::path& contentDir);

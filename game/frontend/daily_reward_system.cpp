@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/ui/button.h"
@@ -59,6 +60,12 @@ void DailyRewardSystem::CheckDailyReward() {
         store.setString(LAST_LOGIN_KEY, FormatRewardDate(now - std::chrono::days{1}));
     }
     PrepareReward();
+    if (currentDayToClaim > 0)
+        engine::log::info("Daily reward: day " + std::to_string(currentDayToClaim) + " of " +
+                          std::to_string(maxDays) + " is due (" +
+                          std::to_string(saturated(std::int64_t{currentDayToClaim} *
+                                                   rewardIncrement)) +
+                          " coins)");
     if (dailyRewardPanel) dailyRewardPanel->setActive(true);
     if (dailyRewardOpen) dailyRewardOpen->play();
 }
@@ -97,6 +104,9 @@ engine::Routine DailyRewardSystem::AnimateCoins(int rewardAmount) {
     const std::int32_t total = saturated(std::int64_t{store.getInt(COINS_KEY, 0)} + rewardAmount);
     store.setInt(COINS_KEY, total);
     if (coinsText) coinsText->text = std::to_string(total);
+    engine::log::info("Daily reward: day " + std::to_string(currentDayToClaim) + " claimed, " +
+                      std::to_string(rewardAmount) + " coins (" + std::to_string(total) +
+                      " in all)");
     store.setInt(CURRENT_DAY_KEY, currentDayToClaim);
     store.setString(LAST_LOGIN_KEY, FormatRewardDate(LocalNow(world().wallClock())));
     co_await engine::WaitSeconds{0};

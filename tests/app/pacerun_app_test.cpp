@@ -146,7 +146,8 @@ TEST(PacerunApp, ADataFolderThatCannotBeCreatedFailsWithItsName) {
 std::filesystem::path ContentCopy(const TempDir& scratch, const char* file, const char* text) {
     const std::filesystem::path dir = scratch / "content";
     std::filesystem::create_directories(dir);
-    for (const char* name : {"levels.json", "course.json", "scenario.json", "settings.json"})
+    for (const char* name :
+         {"levels.json", "course.json", "menu.json", "scenario.json", "settings.json"})
         std::filesystem::copy_file(std::filesystem::path(PACERUN_CONTENT_DIR) / name, dir / name);
     if (file) std::filesystem::remove(dir / file);
     if (file && text) std::ofstream(dir / file) << text;
@@ -166,6 +167,7 @@ TEST(PacerunApp, ContentThatFailsToLoadIsNamedAndTheRunEndsWithItsSummaryAndStat
          R"({"levels": [{"levelNumber": 1, "requiredPoints": 200, "score": 10}]})", 2},
         {"catalogue missing", "levels.json", nullptr, 2},
         {"course malformed", "course.json", "{\"blocks\": [", 2},
+        {"menu page not on the web", "menu.json", R"({"privacyURL": "file:///etc/passwd"})", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

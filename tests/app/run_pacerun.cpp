@@ -99,7 +99,7 @@ RunResult runPacerun(const std::vector<std::string>& args, const std::filesystem
 
 std::optional<Summary> parseSummary(const std::string& output) {
     static const std::regex pattern(
-        R"(Summary: level (\d+), points (\d+), walking speed ([0-9.]+) m/s, distance walked ([0-9.]+) m, jumps (\d+) \([^\n]*, knockouts (\d+), respawns (\d+)((?:, [a-z -]+ \d+)*)(?:, revenue USD ([0-9.]+))?, state ([0-9a-f]{16}))");
+        R"(Summary: level (\d+), points (\d+), walking speed ([0-9.]+) m/s, distance walked ([0-9.]+) m, jumps (\d+) \([^\n]*, knockouts (\d+), respawns (\d+)((?:, [a-z -]+ \d+)*)(?:, revenue USD ([0-9.]+))?((?:, [a-z -]+ \d+)*), state ([0-9a-f]{16}))");
     static const std::regex countPattern(R"(, ([a-z -]+) (\d+))");
     std::smatch m;
     if (!std::regex_search(output, m, pattern)) return std::nullopt;
@@ -107,9 +107,9 @@ std::optional<Summary> parseSummary(const std::string& output) {
                     std::stod(m[3]), std::stod(m[4]),
                     std::stoi(m[5]), std::stoi(m[6]),
                     std::stoi(m[7]), {},
-                    m[10],           m[0]};
+                    m[11],           m[0]};
     if (m[9].matched) summary.revenueUsd = std::stod(m[9]);
-    const std::string counts = m[8];
+    const std::string counts = std::string(m[8]) + std::string(m[10]);
     for (auto it = std::sregex_iterator(counts.begin(), counts.end(), countPattern);
          it != std::sregex_iterator(); ++it)
         summary.counts[(*it)[1]] = std::stoi((*it)[2]);

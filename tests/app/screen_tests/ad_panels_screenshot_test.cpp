@@ -21,6 +21,7 @@
 #include "engine/ui/rect_transform.h"
 #include "services/sim/simulators.h"
 #include "tests/app/screen_tests/offscreen.h"
+#include "tests/app/screen_tests/pixels.h"
 #include "tests/support/gl_presence.h"
 
 namespace {
@@ -28,36 +29,13 @@ namespace {
 using screen_test::kHeight;
 using screen_test::kWidth;
 using screen_test::outputDir;
+using screen_test::at;
+using screen_test::countPixels;
+using screen_test::meanDifference;
+using screen_test::Region;
 
 using engine::Color;
 using engine::render::Image;
-
-struct Region {
-    int x0, y0, x1, y1;
-    int area() const { return std::max(0, x1 - x0) * std::max(0, y1 - y0); }
-};
-
-Color at(const Image& image, int x, int y) {
-    return image.pixel(x, image.height - 1 - y);
-}
-
-float meanDifference(const Image& a, const Image& b, const Region& r) {
-    double sum = 0;
-    for (int y = r.y0; y < r.y1; ++y)
-        for (int x = r.x0; x < r.x1; ++x) {
-            const Color p = at(a, x, y), q = at(b, x, y);
-            sum += std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
-        }
-    return r.area() ? static_cast<float>(sum / r.area()) : 0.0f;
-}
-
-template <class Test>
-int countPixels(const Image& image, const Region& r, Test test) {
-    int n = 0;
-    for (int y = r.y0; y < r.y1; ++y)
-        for (int x = r.x0; x < r.x1; ++x) n += test(at(image, x, y));
-    return n;
-}
 
 class AdPanelsScreenshot : public ::testing::Test {
 protected:
@@ -95,14 +73,8 @@ protected:
         return *image;
     }
     Region regionOf(const std::string& name) {
-        engine::GameObject* object = world->find(name);
-        EXPECT_TRUE(object) << name;
-        if (!object) return {};
-        const auto rect = object->getComponent<engine::ui::RectTransform>()->screenRect();
-        return {std::clamp(static_cast<int>(rect.min().x), 0, kWidth),
-                std::clamp(static_cast<int>(rect.min().y), 0, kHeight),
-                std::clamp(static_cast<int>(rect.max().x), 0, kWidth),
-                std::clamp(static_cast<int>(rect.max().y), 0, kHeight)};
+        EXPECT_TRUE(world->find(name)) << name;
+        return screen_test::regionOf(*world, name, kWidth, kHeight);
     }
 
     app::RunOptions options;

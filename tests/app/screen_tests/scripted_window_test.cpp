@@ -29,7 +29,7 @@ TEST(ScriptedWindow, AnInputScriptWalksTheCharacterInAWindowedRun) {
     // Fixed frames, so the walk does not depend on how fast the machine draws.
     const std::string command =
         "xvfb-run -a -s '-screen 0 1280x720x24' env SDL_AUDIODRIVER=dummy " PACERUN_EXE
-        " --frames 300 --dt 0.0166667 --quiet --input-script " +
+        " --scene 3 --frames 300 --dt 0.0166667 --quiet --input-script " +
         quoted(script) + " --data-dir " + quoted(dir / "data") + " >" + quoted(output) + " 2>&1";
     ASSERT_EQ(run(command), 0) << readFile(output);
     const std::string log = readFile(dir / "data" / "pacerun.log");

@@ -2,6 +2,7 @@
 // offered and highlighted, what a claim stores, and the recovery from an unreadable stored time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -214,7 +215,12 @@ TEST(DailyReward, AnUnreadableStoredTimeOffersTheNextDayOnceWarnedAndTheClaimRep
             EXPECT_EQ(scene.store().getString(Rewards::LAST_LOGIN_KEY), stored);
             EXPECT_EQ(scene.store().getInt(Rewards::CURRENT_DAY_KEY), 4);
         }
-        EXPECT_EQ(log.lines().size(), 1u);
+        const auto lines = log.lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const engine::LogLine& line) {
+                                    return line.level != engine::LogLevel::Info;
+                                }),
+                  1);
         EXPECT_EQ(log.count(engine::LogLevel::Warning,
                             std::string("DailyRewardSystem: the stored LastLoginDate \"") + stored +
                                 "\" is not a date and time; the reward is offered as if none was "
