@@ -9,6 +9,7 @@
 #include "app/ad_network_view.h"
 #include "app/dev_overlay.h"
 #include "app/engine_setup.h"
+#include "app/stop_signals.h"
 #include "app/summary.h"
 #include "content/ad_settings.h"
 #include "content/front_end/front_end_scenes.h"
@@ -47,7 +48,7 @@ void reportUnusedContent(const std::vector<std::filesystem::path>& files, bool q
 // A window runs until it is closed (or Escape) unless a length was asked for.
 bool runFinished(const engine::World& world, const RunOptions& options, long framesRun,
                  bool windowed) {
-    if (world.quitRequested()) return true;
+    if (world.quitRequested() || stopSignal() != 0) return true;
     if (options.frames && framesRun >= *options.frames) return true;
     if (options.seconds && world.time().time >= *options.seconds - 1e-9) return true;
     if (!options.frames && !options.seconds && !windowed && framesRun >= kDefaultHeadlessFrames)
@@ -197,6 +198,7 @@ std::vector<std::filesystem::path> prepareWorld(engine::World& world, const RunO
 
 int runSession(const RunOptions& options) {
     if (options.probeWindow) return probeWindow(options);
+    installStopSignals();
     engine::log::setStderrEnabled(!options.quiet);
     bool scriptRefused = false;
     std::optional<engine::input::InputScript> inputScript =
@@ -287,6 +289,9 @@ int runSession(const RunOptions& options) {
                 levelToSet = 0;
             }
     }
+    if (const int signal = stopSignal())
+        engine::log::info("Stopped by signal " + std::to_string(signal) + " after " +
+                          std::to_string(framesRun) + " frames");
     world.store().flush();
     simulators.shutdown();  // no SDK callback runs once the world starts tearing down
     if (options.now)

@@ -85,7 +85,11 @@ bool PacerunProcess::waitForError(const std::string& text) {
 }
 
 void PacerunProcess::kill() {
-    if (!ended_) ::kill(pid_, SIGKILL);
+    signal(SIGKILL);
+}
+
+void PacerunProcess::signal(int signalNumber) {
+    if (!ended_) ::kill(pid_, signalNumber);
 }
 
 RunResult PacerunProcess::wait() {

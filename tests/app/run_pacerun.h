@@ -30,6 +30,8 @@ public:
     bool waitForError(const std::string& text);
     // Ends it at once with SIGKILL, as a crash or the system would.
     void kill();
+    // Sends it a signal (SIGTERM, SIGINT) while it runs.
+    void signal(int signalNumber);
     // Waits for it to end and returns what it printed.
     RunResult wait();
 
