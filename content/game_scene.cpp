@@ -10,10 +10,14 @@
 #include "content/monetisation_objects.h"
 #include "engine/camera/camera_brain.h"
 #include "engine/camera/follow_camera.h"
+#include "engine/input/player_input.h"
+#include "engine/platform/device.h"
 #include "engine/render/camera.h"
 #include "game/player/pacekit_inputs.h"
 #include "game/player/third_person_controller.h"
 #include "game/progression/game_manager.h"
+#include "game/settings/comfort_settings.h"
+#include "game/settings/quality_settings.h"
 
 namespace content {
 
@@ -38,6 +42,18 @@ void buildCameraRig(engine::World& world, engine::GameObject& cameraTarget) {
     virtualCamera.follow = &cameraTarget.transform();
     virtualCamera.cameraCollisionFilter =
         physics::layerBit(physics::Layers::Default) | physics::layerBit(GameLayers::Ground);
+}
+
+// The player's sensitivity and vertical inversion, for the mouse and the stick (the player-input
+// component) and for a finger on the look area alike.
+void applyLookComfort(const game::ComfortSettings& comfort, engine::GameObject& player,
+                      game::CameraLookTouchArea& lookArea) {
+    if (auto* input = player.getComponent<engine::input::PlayerInput>()) {
+        input->lookScale = comfort.lookSensitivity;
+        input->invertLookY = comfort.invertLook;
+    }
+    lookArea.sensitivity *= comfort.lookSensitivity;
+    lookArea.invertY = lookArea.invertY != comfort.invertLook;
 }
 
 }  // namespace
@@ -80,8 +96,14 @@ engine::SceneDef gameScene(GameContent content) {
                 auto& player = buildCharacter(world, {layout.startPosition, layout.startYaw});
                 buildCameraRig(
                     world, *player.getComponent<Pacekit::ThirdPersonController>()->CameraTarget);
-                const HudCanvas hud =
-                    buildHudCanvas(world, *player.getComponent<Pacekit::PacekitInputs>());
+                const game::ComfortSettings comfort = game::ComfortSettings::load(
+                    world.store(), engine::device(world).systemMemoryMB());
+                const HudCanvas hud = buildHudCanvas(
+                    world, *player.getComponent<Pacekit::PacekitInputs>(), comfort.leftHanded);
+                applyLookComfort(comfort, player, *hud.lookArea);
+                world.createObject("QualitySettings")
+                    .addConfiguredComponent<game::QualitySettings>(
+                        [&](game::QualitySettings& q) { q.lowEndMode = comfort.lowEndMode; });
                 buildAdPanels(world, *hud.canvas);
             }};
 }

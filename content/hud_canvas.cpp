@@ -32,11 +32,21 @@ const engine::Color kPanelTint{0.05f, 0.07f, 0.12f, 0.55f};
 const engine::Color kBarBackTint{0.12f, 0.14f, 0.2f, 0.9f};
 const engine::Color kBarFillTint{0.35f, 0.85f, 0.35f, 1};
 
-Pacekit::UIVirtualButton& roundButton(engine::World& world, GameObject& canvas,
+// Where the layout's right-handed positions go: a left-handed layout swaps the screen's sides.
+struct Side {
+    bool mirrored = false;
+    Vec2 corner(Vec2 anchor) const { return mirrored ? Vec2{1 - anchor.x, anchor.y} : anchor; }
+    Vec2 offset(Vec2 position) const {
+        return mirrored ? Vec2{-position.x, position.y} : position;
+    }
+};
+
+Pacekit::UIVirtualButton& roundButton(engine::World& world, GameObject& canvas, Side side,
                                       const std::string& name, const std::string& caption,
                                       Vec2 center, float size) {
     GameObject& object =
-        ui::createElement(world, canvas, name, {1, 0}, {1, 0}, {0.5f, 0.5f}, center, {size, size});
+        ui::createElement(world, canvas, name, side.corner({1, 0}), side.corner({1, 0}),
+                          {0.5f, 0.5f}, side.offset(center), {size, size});
     addImage(object, kControlTint, discSprite());
     addLabel(fillElement(world, object, name + "Label"), caption, static_cast<int>(size * 0.2f));
     return object.addComponent<Pacekit::UIVirtualButton>();
@@ -44,8 +54,9 @@ Pacekit::UIVirtualButton& roundButton(engine::World& world, GameObject& canvas,
 
 }  // namespace
 
-HudCanvas buildHudCanvas(engine::World& world, Pacekit::PacekitInputs& inputs) {
+HudCanvas buildHudCanvas(engine::World& world, Pacekit::PacekitInputs& inputs, bool leftHanded) {
     HudCanvas built;
+    const Side side{leftHanded};
     GameObject& canvas = createScreenCanvas(world, "HUDCanvas").gameObject();
     built.canvas = &canvas;
 
@@ -56,7 +67,9 @@ HudCanvas buildHudCanvas(engine::World& world, Pacekit::PacekitInputs& inputs) {
 
     // First child, so it lies under every control: a press on a button or the stick never
     // reaches it. Invisible; it only catches fingers.
-    GameObject& lookObject = ui::createElement(world, canvas, "CameraLookArea", {0.5f, 0}, {1, 1},
+    GameObject& lookObject = ui::createElement(world, canvas, "CameraLookArea",
+                                               leftHanded ? Vec2{0, 0} : Vec2{0.5f, 0},
+                                               leftHanded ? Vec2{0.5f, 1} : Vec2{1, 1},
                                                {0.5f, 0.5f}, {0, 0}, {0, 0});
     addImage(lookObject, {0, 0, 0, 0});
     auto& look = lookObject.addComponent<game::CameraLookTouchArea>();
@@ -64,7 +77,8 @@ HudCanvas buildHudCanvas(engine::World& world, Pacekit::PacekitInputs& inputs) {
     built.lookArea = &look;
 
     GameObject& stickObject =
-        ui::createElement(world, canvas, "Joystick", {0, 0}, {0, 0}, {0.5f, 0.5f}, kJoystickCenter,
+        ui::createElement(world, canvas, "Joystick", side.corner({0, 0}), side.corner({0, 0}),
+                          {0.5f, 0.5f}, side.offset(kJoystickCenter),
                           {kJoystickSize, kJoystickSize});
     addImage(stickObject, kControlTint, ringSprite());
     GameObject& knobObject =
@@ -81,12 +95,12 @@ HudCanvas buildHudCanvas(engine::World& world, Pacekit::PacekitInputs& inputs) {
     });
     built.joystick = &stick;
 
-    auto& jump = roundButton(world, canvas, "JumpButton", "JUMP", kJumpCenter, kJumpSize);
+    auto& jump = roundButton(world, canvas, side, "JumpButton", "JUMP", kJumpCenter, kJumpSize);
     jump.buttonStateOutputEvent.addListener([target](bool pressed) {
         if (target) target->VirtualJumpInput(pressed);
     });
     built.jumpButton = &jump;
-    auto& sprint = roundButton(world, canvas, "SprintButton", "SPRINT", kSprintCenter, kSprintSize);
+    auto& sprint = roundButton(world, canvas, side, "SprintButton", "SPRINT", kSprintCenter, kSprintSize);
     sprint.buttonStateOutputEvent.addListener([target](bool pressed) {
         if (target) target->VirtualSprintInput(pressed);
     });

@@ -34,7 +34,10 @@ struct HudCanvas {
     engine::Ref<engine::ui::Image> progressFill;
 };
 
-// Builds the canvas "HUDCanvas" with its controls wired to `inputs`.
-HudCanvas buildHudCanvas(engine::World& world, Pacekit::PacekitInputs& inputs);
+// Builds the canvas "HUDCanvas" with its controls wired to `inputs`; a left-handed layout puts
+// the joystick at the bottom right, the buttons at the bottom left and the look area on the left
+// half.
+HudCanvas buildHudCanvas(engine::World& world, Pacekit::PacekitInputs& inputs,
+                         bool leftHanded = false);
 
 }  // namespace content

@@ -1,9 +1,11 @@
 #include <string>
 #include <vector>
 
+#include "content/front_end/comfort_panel.h"
 #include "content/front_end/front_end_scenes.h"
 #include "content/front_end/loading_bar.h"
 #include "content/front_end/menu_icons.h"
+#include "content/front_end/ui_binding.h"
 #include "content/monetisation_objects.h"
 #include "content/ui_parts.h"
 #include "engine/audio/audio_source.h"
@@ -33,15 +35,6 @@ constexpr int kRewardIncrement = 100;
 constexpr Vec2 kDaySize{190, 240};
 constexpr float kDaySpacing = 210;
 constexpr float kHighlightWidth = 10;
-
-// A click on `button` calls `method` of the component while it lives.
-template <class T>
-void bindClick(ui::Button& button, T& component, void (T::*method)()) {
-    const engine::Ref<T> target = &component;
-    button.onClick.addListener([target, method] {
-        if (target) (target.get()->*method)();
-    });
-}
 
 GameObject& element(engine::World& world, GameObject& parent, const std::string& name, Vec2 anchor,
                     Vec2 position, Vec2 size) {
@@ -152,6 +145,7 @@ engine::SceneDef mainMenuScene(std::shared_ptr<const MenuSettings> settings) {
                 }
 
                 const LoadingBar bar = buildLoadingBar(world, canvas);
+                buildComfortPanel(world, canvas);
                 // Last, so it lies over the whole menu until the claim.
                 const RewardPanel reward = buildRewardPanel(world, canvas);
 

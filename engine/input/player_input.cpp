@@ -121,6 +121,7 @@ void PlayerInput::processInput(const InputSystem& in) {
         buttons[kJump] = padButton(in, GamepadButton::South);
         buttons[kSprint] = padButton(in, GamepadButton::LeftShoulder);
     }  // Touch: the on-screen controls write the player's input themselves.
+    now[kLook].vector *= Vec2{lookScale, invertLookY ? -lookScale : lookScale};
 
     for (int a : {kMove, kLook}) {
         const bool changed = now[a] != delivered_[a];

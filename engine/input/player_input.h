@@ -51,6 +51,10 @@ public:
     float stickDeadzone = 0.15f;
     // Right stick Look at full deflection, in degrees per second.
     float gamepadLookSpeed = 180.0f;
+    // The player's look preferences, applied to the mouse and the stick alike: a factor on Look
+    // and a flip of its vertical part.
+    float lookScale = 1.0f;
+    bool invertLookY = false;
 
     // The scheme in use; before the component wakes, the default scheme.
     const std::string& currentControlScheme() const;

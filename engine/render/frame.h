@@ -58,6 +58,9 @@ struct ScreenQuad {
 struct Frame {
     Vec2 screenSize{1920, 1080};
     bool hasCamera = false;  // without one only the background and the screen quads are drawn
+    // The share of the screen's resolution the 3D scene is drawn at, then stretched to fill it;
+    // the screen quads (the UI) are always drawn at full resolution.
+    float sceneResolution = 1;
     Mat4 view{1};
     Mat4 projection{1};
     Vec3 cameraPosition{0};

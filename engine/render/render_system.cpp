@@ -69,6 +69,7 @@ Frame RenderSystem::collect(World& world) {
     Frame frame;
     frame.screenSize = screenSize();
     frame.environment = environment_;
+    frame.sceneResolution = std::clamp(quality.sceneResolution, 0.25f, 1.0f);
 
     Camera* camera = Camera::main(world);
     if (camera) {
@@ -99,7 +100,7 @@ Frame RenderSystem::collect(World& world) {
         worldBounds(draw.model, mesh.boundsMin(), mesh.boundsMax(), lo, hi);
         draw.distance = glm::length((lo + hi) * 0.5f - eye);
 
-        if (renderer->castShadow && !mesh.vertices.empty()) {
+        if (quality.shadows && renderer->castShadow && !mesh.vertices.empty()) {
             const Vec3 centre = (lo + hi) * 0.5f;
             Vec3 point, normal;
             if (probe(Vec3{centre.x, lo.y + 0.05f, centre.z}, point, normal)) {
@@ -115,6 +116,7 @@ Frame RenderSystem::collect(World& world) {
     }
 
     for (BlobShadow* caster : world.enabledComponents<BlobShadow>()) {
+        if (!quality.shadows) break;
         const Vec3 feet = caster->transform().position();
         Vec3 point, normal;
         if (!probe(feet + Vec3{0, 0.05f, 0}, point, normal)) continue;

@@ -64,6 +64,14 @@ public:
         return {static_cast<std::uint8_t>(SystemPhase::Render), systemOrder::kRender};
     }
 
+    // What a low-end device can afford: the 3D scene at a share of the screen's resolution
+    // (0.25..1) and the blob shadows.
+    struct Quality {
+        float sceneResolution = 1;
+        bool shadows = true;
+    };
+    Quality quality;
+
     RenderBackend& backend() { return *backend_; }
     Environment& environment() { return environment_; }
 

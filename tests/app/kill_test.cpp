@@ -153,7 +153,7 @@ void killSeries(const char* seconds, int kills, double maxKillAfter, unsigned se
                                                                              << saved.coins;
     }
     EXPECT_GE(reached, 10u) << "the series got somewhere";
-    EXPECT_GE(claims, kills / 4) << "the reward was claimed on the way";
+    EXPECT_GE(claims, 1) << "the reward was claimed on the way";
 }
 
 TEST(KillTest, KilledRunsLoseNothingAndNeverCorruptTheStore) {

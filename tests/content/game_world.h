@@ -1,6 +1,8 @@
 #pragma once
 // The executable's headless systems in its order, then the game scene with the in-memory store,
 // on a screen of the given size; stepped at a fixed frame rate.
+#include <functional>
+
 #include "content/game_scene.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/game_object.h"
@@ -13,7 +15,10 @@
 namespace contenttest {
 
 struct GameWorld {
-    explicit GameWorld(engine::Vec2 screen = {1280, 720}) {
+    // `prepare` runs on the world before the scene is built (stored settings, for one).
+    explicit GameWorld(engine::Vec2 screen = {1280, 720},
+                       const std::function<void(engine::World&)>& prepare = {}) {
+        if (prepare) prepare(world);
         world.addSystem<engine::ui::EventSystem>();
         input = &world.addSystem<engine::input::InputSystem>();
         input->setScreenSize(screen);

@@ -10,6 +10,7 @@
 #include "engine/input/player_input.h"
 #include "game/controls/camera_look_touch_area.h"
 #include "game/player/third_person_controller.h"
+#include "game/settings/comfort_settings.h"
 #include "tests/content/game_world.h"
 
 namespace {
@@ -29,7 +30,14 @@ int eventsPerSecond(Pointer pointer) {
 }
 
 struct LookSwipes {
-    explicit LookSwipes(Vec2 screen) : game(screen), screen(screen) {
+    explicit LookSwipes(Vec2 screen, float storedSensitivity = 0)
+        : game(screen,
+               [&](engine::World& world) {
+                   if (storedSensitivity > 0)
+                       world.store().setFloat(game::ComfortSettings::LookSensitivityKey,
+                                              storedSensitivity);
+               }),
+          screen(screen) {
         motor = game.player->getComponent<Pacekit::ThirdPersonController>();
         playerInput = game.player->getComponent<engine::input::PlayerInput>();
         area = game.world.findObjectOfType<game::CameraLookTouchArea>();
@@ -117,6 +125,19 @@ TEST(LookSwipe, UnsmoothedTheSwipeTurnsItsPixelsTimesTheLookSpeedWithAnyPointerA
                 // past the half turn a phone player needs.
                 EXPECT_NEAR(turned, swipes.swipeDegrees(), 0.5f);
             }
+    }
+}
+
+TEST(LookSwipe, TwiceTheStoredSensitivityTurnsTwiceAsFarWithAnyPointer) {
+    LookSwipes normal({1280, 720});
+    LookSwipes doubled({1280, 720}, 2.0f);
+    ASSERT_TRUE(normal.area && doubled.area);
+    normal.area->smoothSpeed = doubled.area->smoothSpeed = 0;
+    for (const SwipeCase& c : kPointers) {
+        SCOPED_TRACE(c.scheme);
+        const float once = normal.swipe(c.pointer, 60);
+        EXPECT_NEAR(doubled.swipe(c.pointer, 60), 2 * once, 1.0f);
+        EXPECT_NEAR(once, normal.swipeDegrees(), 0.5f);
     }
 }
 

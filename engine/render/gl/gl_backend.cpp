@@ -201,6 +201,9 @@ struct GlBackend::State {
     UploadStats uploads;
     int width = 0, height = 0;
     bool drawn = false;
+    // The reduced-resolution scene target, made when first asked for and remade on a resize.
+    GLuint sceneFramebuffer = 0, sceneColor = 0, sceneDepth = 0;
+    int sceneWidth = 0, sceneHeight = 0;
 
     ~State();
     GLuint texture(const std::shared_ptr<const Texture>& texture);
@@ -210,6 +213,8 @@ struct GlBackend::State {
     void drawShadows(const Frame& frame);
     void drawTexts(const Frame& frame);
     void drawScreen(const Frame& frame);
+    // Binds a framebuffer of the given size for the scene (made or remade as needed).
+    bool bindSceneTarget(int sceneW, int sceneH);
     // Draws spriteVertices (four per quad) with one texture.
     void flushSprites(const Mat4& transform, GLuint textureId);
 };
@@ -227,6 +232,32 @@ GlBackend::State::~State() {
     glDeleteBuffers(1, &spriteIbo);
     glDeleteProgram(lit.id);
     glDeleteProgram(sprite.id);
+    glDeleteFramebuffers(1, &sceneFramebuffer);
+    glDeleteRenderbuffers(1, &sceneColor);
+    glDeleteRenderbuffers(1, &sceneDepth);
+}
+
+bool GlBackend::State::bindSceneTarget(int sceneW, int sceneH) {
+    if (sceneFramebuffer == 0 || sceneW != sceneWidth || sceneH != sceneHeight) {
+        if (sceneFramebuffer == 0) {
+            glGenFramebuffers(1, &sceneFramebuffer);
+            glGenRenderbuffers(1, &sceneColor);
+            glGenRenderbuffers(1, &sceneDepth);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, sceneW, sceneH);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, sceneW, sceneH);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  sceneColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                  sceneDepth);
+        sceneWidth = sceneW;
+        sceneHeight = sceneH;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
 GLuint GlBackend::State::texture(const std::shared_ptr<const Texture>& source) {
@@ -554,7 +585,16 @@ void GlBackend::draw(const Frame& frame) {
     s.dropUnused();
     s.width = std::max(static_cast<int>(frame.screenSize.x), 1);
     s.height = std::max(static_cast<int>(frame.screenSize.y), 1);
-    glViewport(0, 0, s.width, s.height);
+    // A reduced scene is drawn into its own target, stretched onto the screen, and the UI drawn
+    // over it at full resolution.
+    GLint screenFramebuffer = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screenFramebuffer);
+    const int sceneW = std::max(static_cast<int>(s.width * frame.sceneResolution), 1);
+    const int sceneH = std::max(static_cast<int>(s.height * frame.sceneResolution), 1);
+    const bool reduced = frame.hasCamera && (sceneW < s.width || sceneH < s.height) &&
+                         s.bindSceneTarget(sceneW, sceneH);
+    if (!reduced) glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screenFramebuffer));
+    glViewport(0, 0, reduced ? sceneW : s.width, reduced ? sceneH : s.height);
     glDepthMask(GL_TRUE);
     glClearColor(frame.background.r, frame.background.g, frame.background.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -575,6 +615,14 @@ void GlBackend::draw(const Frame& frame) {
         s.drawMeshes(frame, frame.transparent);
         glDepthMask(GL_TRUE);
         s.drawTexts(frame);
+    }
+    if (reduced) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFramebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(screenFramebuffer));
+        glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, s.width, s.height, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screenFramebuffer));
+        glViewport(0, 0, s.width, s.height);
     }
     s.drawScreen(frame);
     glBindVertexArray(0);

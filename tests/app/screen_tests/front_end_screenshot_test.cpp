@@ -4,6 +4,7 @@
 // are kept under the build folder.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "engine/render/image.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/button.h"
+#include "game/settings/comfort_settings.h"
 #include "tests/app/screen_tests/offscreen.h"
 #include "tests/app/screen_tests/pixels.h"
 #include "tests/support/gl_presence.h"
@@ -39,13 +41,14 @@ bool white(Color c) {
 
 class FrontEndScreenshot : public ::testing::Test {
 protected:
-    void open(int scene) {
+    void open(int scene, const std::function<void(engine::World&)>& prepare = {}) {
         engine::log::setStderrEnabled(false);
         options = screen_test::offscreenOptions("unused.png", false);
         options.scene = scene;
         SCREEN_TEST_OPEN_OFFSCREEN(display, options);
         world = std::make_unique<engine::World>(options.seed);
         world->wallClock().startAt(engine::WallClock::parse("2026-05-01T09:30:00Z").value());
+        if (prepare) prepare(*world);
         app::prepareWorld(*world, options, display);
         renderer = world->system<engine::render::RenderSystem>();
     }
@@ -123,4 +126,66 @@ TEST_F(FrontEndScreenshot, TheMainMenuOffersTheFirstDayThenShowsTheMenu) {
         EXPECT_GT(countPixels(menu, regionOf(name), white), 200) << name << ": its caption";
 }
 
+TEST_F(FrontEndScreenshot, TheSettingsPanelShowsTheComfortChoices) {
+    open(2, [](engine::World& world) {
+        // A day's reward already taken: the menu opens without the panel over it.
+        world.store().setString("LastLoginDate", "5/1/2026 9:00:00 AM");
+    });
+    if (HasFatalFailure() || IsSkipped()) return;
+    frames(2);
+    world->find("SettingsButton")->getComponent<engine::ui::Button>()->click();
+    frames(1);
+    world->find("SensitivityUp")->getComponent<engine::ui::Button>()->click();
+    frames(1);
+    const Image panel = capture("front_end_settings");
+    EXPECT_GT(countPixels(panel, regionOf("ComfortTitle"), gold), 1000);
+    EXPECT_GT(countPixels(panel, regionOf("SensitivityValue"), white), 100) << "1.5x";
+    EXPECT_EQ(world->store().getFloat(game::ComfortSettings::LookSensitivityKey), 1.5f);
+}
+
+// The game scene's controls: the joystick's ring and the round buttons in white, over the course.
+int controlPixels(const Image& image, const Region& region) {
+    return countPixels(image, region, [](Color c) { return std::min({c.r, c.g, c.b}) > 0.7f; });
+}
+
+TEST_F(FrontEndScreenshot, TheLeftHandedLayoutPutsTheJoystickRightAndTheButtonsLeft) {
+    open(3, [](engine::World& world) {
+        world.store().setInt(game::ComfortSettings::LeftHandedKey, 1);
+    });
+    if (HasFatalFailure() || IsSkipped()) return;
+    frames(2);
+    const Image image = capture("left_handed");
+    const Region joystick = regionOf("Joystick");
+    const Region jump = regionOf("JumpButton");
+    EXPECT_GT(joystick.x0, kWidth / 2) << "the joystick on the right";
+    EXPECT_LT(jump.x1, kWidth / 2) << "the buttons on the left";
+    EXPECT_GT(controlPixels(image, joystick), 200);
+    EXPECT_GT(controlPixels(image, jump), 200);
+    const Region look = regionOf("CameraLookArea");
+    EXPECT_EQ(look.x0, 0);
+    EXPECT_EQ(look.x1, kWidth / 2);
+}
+
+TEST_F(FrontEndScreenshot, TheLowEndModeDrawsTheSceneAtHalfResolutionWithoutShadows) {
+    open(3, [](engine::World& world) {
+        world.store().setInt(game::ComfortSettings::LowEndModeKey, 1);
+    });
+    if (HasFatalFailure() || IsSkipped()) return;
+    frames(2);
+    EXPECT_EQ(world->time().targetFrameRate, game::ComfortSettings::LowEndFrameRate);
+    EXPECT_TRUE(renderer->collect(*world).shadows.empty());
+    EXPECT_EQ(renderer->collect(*world).sceneResolution, 0.5f);
+    const Image low = capture("low_end");
+    renderer->quality = {};
+    const Image full = capture("low_end_off");
+    EXPECT_FALSE(renderer->collect(*world).shadows.empty()) << "shadows back at full quality";
+    // The scene differs (coarser, no shadows); the level panel over the sky is the same.
+    EXPECT_GT(screen_test::meanDifference(low, full, {0, 150, kWidth, 650}), 0.005f);
+    EXPECT_LT(screen_test::meanDifference(low, full, regionOf("LevelNumber")), 0.01f);
+    const int lit =
+        countPixels(low, {0, 0, kWidth, kHeight}, [](Color c) { return c.r + c.g + c.b > 0.3f; });
+    EXPECT_GT(lit, kWidth * kHeight / 2) << "the scene is drawn, not black";
+}
+
 }  // namespace
+

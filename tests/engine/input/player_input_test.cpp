@@ -180,6 +180,20 @@ TEST_F(InputWorld, GamepadSticksUseADeadzoneAndLookIsInDegreesPerSecond) {
     EXPECT_EQ(take(), (Deliveries{move(-1, 0), look(0, 0)})) << "stick Look only on change";
 }
 
+TEST_F(InputWorld, TheLookPreferencesScaleAndInvertTheMouseAndTheStickAlike) {
+    playerInput.lookScale = 2;
+    playerInput.invertLookY = true;
+    input.setCursorLocked(true);
+    input.mouseMotion({100, 100}, {5, -2});
+    step();
+    EXPECT_EQ(take(), (Deliveries{look(10, 4)}));
+    playerInput.switchControlScheme("Gamepad");
+    playerInput.neverAutoSwitchControlSchemes = true;
+    input.gamepadAxis(GamepadAxis::RightY, 1.0f);
+    step();
+    EXPECT_EQ(take(), (Deliveries{look(0, -360)}));
+}
+
 TEST_F(InputWorld, DisabledPlayerInputDeliversNothingAndResendsHeldControlsWhenEnabled) {
     input.keyDown(Key::D);
     step();
