@@ -146,6 +146,9 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
                                     "the game (default: the splash in a window, the game "
                                     "headless or offscreen)")
                          ->check(CLI::Range(0, 3));
+    cli.add_flag("--watch-content", options.watchContent,
+                 "Put a saved levels.json or course.json into effect while the game runs (always "
+                 "on in a window); a file with errors is shown on screen and not used");
     cli.add_flag("--overlay", options.overlay,
                  "Show the developer overlay from the first frame (ad formats, countdown, last "
                  "records, frame times); in a window F3 toggles it");

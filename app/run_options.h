@@ -47,6 +47,9 @@ struct RunOptions {
     // The build index the run starts at (--scene): 0 splash, 1 mode choice, 2 main menu, 3 the
     // game. Unset: the splash in a window, the game otherwise.
     std::optional<int> scene;
+    // Saved levels.json and course.json are put into effect while the game runs (always in a
+    // window; --watch-content elsewhere).
+    bool watchContent = false;
     // Scripted trips to the background (--pause-at), in run seconds.
     std::vector<PauseSpan> pauses;
 };

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/ad_network_view.h"
+#include "app/content_reloader.h"
 #include "app/dev_overlay.h"
 #include "app/engine_setup.h"
 #include "app/stop_signals.h"
@@ -186,14 +187,18 @@ void applyDeviceConditions(engine::World& world, const RunOptions& options) {
 
 std::vector<std::filesystem::path> prepareWorld(engine::World& world, const RunOptions& options,
                                                 Display& display) {
-    const content::GameContent gameContent = content::loadGameContent(options.contentDir);
-    installSystems(world, options, *gameContent.course, display);
+    const auto gameContent =
+        std::make_shared<content::GameContent>(content::loadGameContent(options.contentDir));
+    installSystems(world, options, *gameContent->course, display);
+    if (display.kind == DisplayKind::Window || options.watchContent)
+        world.addSystem<ContentReloader>(options.contentDir, gameContent);
     world.setBuildList({content::splashScene(), content::modeChoiceScene(),
-                        content::mainMenuScene(gameContent.menu), content::gameScene(gameContent)});
+                        content::mainMenuScene(gameContent->menu),
+                        content::gameScene(std::shared_ptr<const content::GameContent>(gameContent))});
     // A player meets the splash first; a run nobody watches plays the game.
     const int gameScene = static_cast<int>(world.buildList().size()) - 1;
     world.loadSceneNow(options.scene.value_or(display.kind == DisplayKind::Window ? 0 : gameScene));
-    return gameContent.failed;
+    return gameContent->failed;
 }
 
 int runSession(const RunOptions& options) {

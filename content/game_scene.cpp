@@ -76,7 +76,12 @@ GameContent loadGameContent(const std::filesystem::path& contentDir) {
 }
 
 engine::SceneDef gameScene(GameContent content) {
-    return {"Game", [content = std::move(content)](engine::World& world) {
+    return gameScene(std::make_shared<GameContent>(std::move(content)));
+}
+
+engine::SceneDef gameScene(std::shared_ptr<const GameContent> shared) {
+    return {"Game", [shared = std::move(shared)](engine::World& world) {
+                const GameContent& content = *shared;
                 setUpGameLayers(world);
                 const CourseLayout& layout = content.course ? *content.course : CourseLayout{};
                 buildCourse(world, layout);

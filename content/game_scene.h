@@ -24,6 +24,8 @@ struct GameContent {
 GameContent loadGameContent(const std::filesystem::path& contentDir);
 
 engine::SceneDef gameScene(GameContent content);
+// Each load of the scene reads the content as it is then (a live reload may have replaced parts).
+engine::SceneDef gameScene(std::shared_ptr<const GameContent> content);
 engine::SceneDef gameScene(const std::filesystem::path& contentDir);
 
 }  // namespace content
