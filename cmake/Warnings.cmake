@@ -1,7 +1,8 @@
 # pacerun_warnings(target): the project's warning set, fatal when PACERUN_WERROR is on.
 function(pacerun_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local
-                                           -Wnon-virtual-dtor -Wno-missing-field-initializers)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor
+                                           -Wno-missing-field-initializers
+                                           $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
   if(PACERUN_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -51,8 +51,18 @@ constexpr std::string_view kHexShape = "16 lower-case hexadecimal digits";
 constexpr std::string_view kNetworkShape =
     "\"ca-app-pub-\", 16 digits, a slash and 10 digits (38 characters)";
 
-// Reads the document. A malformed file is reported by its position alone: the parser's own
+// Parses the document. A malformed text is reported by its position alone: the parser's own
 // message quotes the text it stopped at, which may be part of a key.
+void readText(JsonReader& reader, std::string_view text) {
+    const engine::data::ParsedJson parsed = engine::data::parseJson(text);
+    if (!parsed.document) {
+        const std::string where = parsed.problem.substr(0, parsed.problem.find(": "));
+        reader.error("", "not valid JSON (" + where + "; the text there is not shown)");
+        return;
+    }
+    reader.read(text);
+}
+
 void readDocument(JsonReader& reader, const std::filesystem::path& file) {
     std::error_code ec;
     std::ifstream in;
@@ -62,14 +72,10 @@ void readDocument(JsonReader& reader, const std::filesystem::path& file) {
         return;
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const engine::data::ParsedJson parsed = engine::data::parseJson(text);
-    if (!parsed.document) {
-        const std::string where = parsed.problem.substr(0, parsed.problem.find(": "));
-        reader.error("", "not valid JSON (" + where + "; the text there is not shown)");
-        return;
-    }
-    reader.read(text);
+    readText(reader, text);
 }
+
+std::optional<AdSettings> readSettings(JsonReader& reader);
 
 }  // namespace
 
@@ -116,6 +122,18 @@ std::vector<std::string> AdSettings::secrets() const {
 std::optional<AdSettings> loadAdSettings(const std::filesystem::path& file) {
     JsonReader reader(file.string());
     readDocument(reader, file);
+    return readSettings(reader);
+}
+
+std::optional<AdSettings> parseAdSettings(std::string_view text, const std::string& sourceName) {
+    JsonReader reader(sourceName);
+    readText(reader, text);
+    return readSettings(reader);
+}
+
+namespace {
+
+std::optional<AdSettings> readSettings(JsonReader& reader) {
     const JsonObject root = reader.root();
     root.allowOnly({"mediation", "attribution", "adNetwork"});
     AdSettings settings;
@@ -166,4 +184,5 @@ std::optional<AdSettings> loadAdSettings(const std::filesystem::path& file) {
     return settings;
 }
 
+}  // namespace
 }  // namespace content

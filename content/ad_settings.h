@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace content {
@@ -39,5 +40,7 @@ bool isAdvertisingId(const std::string& text);
 
 // nullopt after logging every problem (file, entry and field; never a value).
 std::optional<AdSettings> loadAdSettings(const std::filesystem::path& file);
+// The same from text (tests, fuzzing); `sourceName` names it in messages.
+std::optional<AdSettings> parseAdSettings(std::string_view text, const std::string& sourceName);
 
 }  // namespace content

@@ -1,6 +1,7 @@
 #include "game/progression/game_manager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "engine/core/log.h"
@@ -101,8 +102,14 @@ void GameManager::LoadProgressFromPrefs() {
         currentLevelNumber = std::max(1, store.getInt(CurrentLevelPrefKey));
     if (store.hasKey(CurrentPointsPrefKey))
         _currentPoints = std::max(0, store.getInt(CurrentPointsPrefKey));
-    if (store.hasKey(CurrentSpeedPrefKey))
-        _currentMoveSpeed = std::max(0.0f, store.getFloat(CurrentSpeedPrefKey));
+    if (store.hasKey(CurrentSpeedPrefKey)) {
+        const float stored = store.getFloat(CurrentSpeedPrefKey);
+        // A damaged store can hold infinity or NaN; neither is a speed the motor can walk at.
+        if (!std::isfinite(stored))
+            engine::log::warning(std::string("GameManager: stored ") + CurrentSpeedPrefKey +
+                                 " is not a finite number; reading it as 0.");
+        _currentMoveSpeed = std::isfinite(stored) ? std::max(0.0f, stored) : 0.0f;
+    }
     currentLevelNumber = std::max(1, currentLevelNumber);
     _currentPoints = std::max(0, _currentPoints);
     TryAdvanceLevel();

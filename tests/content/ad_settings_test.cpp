@@ -91,19 +91,24 @@ TEST(AdSettings, ShapesAreCheckedAndNoMessageEverShowsAValue) {
          "not valid JSON (parse error at line 1", "SECRETSECRET"},
     };
     TempDir dir;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        engine::LogCapture log;
-        EXPECT_FALSE(load(dir, c.text, log));
-        EXPECT_EQ(log.countContaining((dir / "settings.json").string() + ": " + c.message), 1)
-            << [&] {
-                   std::string all;
-                   for (const auto& line : log.lines()) all += line.text + "\n";
-                   return all;
-               }();
-        if (!c.value.empty()) {
-            for (const auto& line : log.lines())
-                EXPECT_EQ(line.text.find(c.value), std::string::npos) << line.text;
+    // The file reader and the text reader report alike.
+    for (const bool fromText : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (fromText ? " (text)" : " (file)"));
+            engine::LogCapture log;
+            const std::string source =
+                fromText ? "given settings" : (dir / "settings.json").string();
+            EXPECT_FALSE(fromText ? content::parseAdSettings(c.text, source)
+                                  : load(dir, c.text, log));
+            EXPECT_EQ(log.countContaining(source + ": " + c.message), 1) << [&] {
+                std::string all;
+                for (const auto& line : log.lines()) all += line.text + "\n";
+                return all;
+            }();
+            if (!c.value.empty()) {
+                for (const auto& line : log.lines())
+                    EXPECT_EQ(line.text.find(c.value), std::string::npos) << line.text;
+            }
         }
     }
 }

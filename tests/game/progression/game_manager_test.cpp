@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 #include "engine/core/log.h"
@@ -187,6 +188,26 @@ TEST_F(GameManagerTest, MissingLevelWarnsEarnsNothingAndKeepsTheSavedSpeed) {
     EXPECT_EQ(manager->CurrentLevelScoreFormatted(), "0");
     EXPECT_FLOAT_EQ(manager->CurrentMoveSpeed(), 4.5f);
     EXPECT_FLOAT_EQ(motor->MoveSpeed, 4.5f);
+}
+
+// A damaged store may hold a speed that is no number at all; at a level without a record nothing
+// replaces it, so it must not reach the motor.
+TEST_F(GameManagerTest, SavedSpeedThatIsNotFiniteReadsAsZero) {
+    for (const float stored :
+         {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+          std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(stored);
+        world = std::make_unique<World>();
+        log.clear();
+        Load(ThreeLevels(), {9, 0, stored});
+        Frame();
+        EXPECT_EQ(manager->CurrentMoveSpeed(), 0.0f);
+        EXPECT_EQ(motor->MoveSpeed, 0.0f);
+        EXPECT_EQ(log.count(LogLevel::Warning,
+                            "GameManager: stored GameManager.CurrentSpeed is "
+                            "not a finite number; reading it as 0."),
+                  1);
+    }
 }
 
 TEST_F(GameManagerTest, SourceReportNamesTheArrayOrTheAsset) {
