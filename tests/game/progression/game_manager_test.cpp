@@ -202,7 +202,7 @@ TEST_F(GameManagerTest, SavedSpeedThatIsNotFiniteReadsAsZero) {
         Load(ThreeLevels(), {9, 0, stored});
         Frame();
         EXPECT_EQ(manager->CurrentMoveSpeed(), 0.0f);
-        EXPECT_EQ(motor->MoveSpeed, 0.0f);
+        EXPECT_FLOAT_EQ(motor->MoveSpeed, 0.1f);  // the motor's floor
         EXPECT_EQ(log.count(LogLevel::Warning,
                             "GameManager: stored GameManager.CurrentSpeed is "
                             "not a finite number; reading it as 0."),
