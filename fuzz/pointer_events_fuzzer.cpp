@@ -144,8 +144,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     scene.frame();
     scene.liftEverything();
 
-    if (!game::UIInputRegistry::Of(scene.world).ClaimedPointers.empty()) std::abort();
-    if (switchedOff) scene.tapEachControl();
+    const auto& claims = game::UIInputRegistry::Of(scene.world).ClaimedPointers;
+    if (!claims.empty()) std::abort();
+    if (switchedOff) {
+        scene.tapEachControl();
+        if (!claims.empty()) std::abort();
+    }
     if (scene.inputs->move != Vec2(0) || scene.inputs->look != Vec2(0)) std::abort();
     if (scene.inputs->jump || scene.inputs->sprint) std::abort();
     return 0;
