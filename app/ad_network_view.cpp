@@ -94,6 +94,7 @@ AdNetworkView::Shown AdNetworkView::showFullScreen(engine::World& world, const S
                                           {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     panel.addComponent<ui::Image>().color = kPanelTint;
     auto& tap = panel.addComponent<ui::Button>();
+    tap.navigable = false;  // an ad click is a finger's choice; the close control is navigable
     const std::uint64_t id = ad.id;
     services::sim::AdNetworkSim* network = &network_;
     tap.onClick.addListener([network, id] { network->click(id); });
@@ -129,7 +130,9 @@ AdNetworkView::Shown AdNetworkView::showBanner(engine::World& world, const Scree
     banner.addComponent<ui::Image>().color = kBannerTint;
     services::sim::AdNetworkSim* network = &network_;
     const std::uint64_t id = ad.id;
-    banner.addComponent<ui::Button>().onClick.addListener([network, id] { network->click(id); });
+    auto& tapBanner = banner.addComponent<ui::Button>();
+    tapBanner.navigable = false;
+    tapBanner.onClick.addListener([network, id] { network->click(id); });
     GameObject& text = ui::createElement(world, banner, "AdNetworkBannerLabel", {0, 0}, {1, 1},
                                          {0.5f, 0.5f}, {0, 0}, {-20, -20});
     label(text,

@@ -16,6 +16,7 @@
 #include "engine/render/render_system.h"
 #include "engine/render/ui_drawing.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/navigation.h"
 
 namespace app {
 namespace {
@@ -57,6 +58,7 @@ void installSystems(engine::World& world, const RunOptions& options,
     if (options.autoplay || display.kind != DisplayKind::Window)
         world.addSystem<AdsPanelPresser>(options.autoplay);
     world.addSystem<engine::ui::EventSystem>();
+    world.addSystem<engine::ui::Navigation>();
     auto& input = world.addSystem<engine::input::InputSystem>();
     // The UI lays out against this size; the event pump keeps it in step with a window.
     input.setScreenSize(display.window ? display.window->size() : screen);

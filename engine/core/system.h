@@ -26,12 +26,15 @@ constexpr std::uint8_t operator|(std::uint8_t a, SystemPhase b) {
 //   platform  the window's events reach the devices first;
 //   drivers   scripted drivers (autoplay) feed the devices after the window, before they are read;
 //   ui        pointer events reach the UI before the input actions are delivered;
+//   ui navigation  after the pointer events of the frame (a press ends the focus), before the
+//             actions, so a key the focused UI used is claimed before the player hears it;
 //   input     device state, input scripts, actions (in platform events after the feeds above);
 //   physics, audio (listener after the camera moved), render.
 namespace systemOrder {
 inline constexpr int kPlatform = 100;
 inline constexpr int kDrivers = 200;
 inline constexpr int kUi = 300;
+inline constexpr int kUiNavigation = 310;
 inline constexpr int kInput = 400;
 inline constexpr int kPhysics = 500;
 inline constexpr int kAudio = 600;

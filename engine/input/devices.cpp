@@ -14,7 +14,8 @@ constexpr std::array<std::string_view, kKeyCount> kKeyNames{
     "Escape", "Enter", "Tab",  "Up",   "Down",  "Left",      "Right",      "F3",
     "Unknown"};
 constexpr std::array<std::string_view, kGamepadButtonCount> kButtonNames{
-    "South", "East", "West", "North", "LeftShoulder", "RightShoulder", "Start", "Back"};
+    "South", "East", "West",   "North",    "LeftShoulder", "RightShoulder",
+    "Start", "Back", "DpadUp", "DpadDown", "DpadLeft",     "DpadRight"};
 constexpr std::array<std::string_view, kGamepadAxisCount> kAxisNames{"LeftX", "LeftY", "RightX",
                                                                      "RightY"};
 

@@ -20,8 +20,13 @@ enum class Key {
 // clang-format on
 inline constexpr int kKeyCount = static_cast<int>(Key::Unknown) + 1;
 
-enum class GamepadButton { South, East, West, North, LeftShoulder, RightShoulder, Start, Back };
-inline constexpr int kGamepadButtonCount = static_cast<int>(GamepadButton::Back) + 1;
+// clang-format off
+enum class GamepadButton {
+    South, East, West, North, LeftShoulder, RightShoulder, Start, Back,
+    DpadUp, DpadDown, DpadLeft, DpadRight
+};
+// clang-format on
+inline constexpr int kGamepadButtonCount = static_cast<int>(GamepadButton::DpadRight) + 1;
 
 // Stick axes from -1 to 1; y is positive when the stick is pushed up.
 enum class GamepadAxis { LeftX, LeftY, RightX, RightY };
@@ -46,7 +51,8 @@ struct PointerEvent {
     bool operator==(const PointerEvent&) const = default;
 };
 
-// Names as written in scripts and logs ("W", "Num1", "Space", "LeftShift", "South", "LeftX").
+// Names as written in scripts and logs ("W", "Num1", "Space", "LeftShift", "South", "DpadUp",
+// "LeftX").
 std::string_view keyName(Key key);
 std::optional<Key> keyFromName(std::string_view name);  // also accepts "0".."9" for the digits
 std::string_view buttonName(GamepadButton button);

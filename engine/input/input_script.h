@@ -13,7 +13,7 @@
 // or load JSON: {"events": [{"time": 0, "type": "keyDown", "key": "W"}, ...]} (a bare array of
 // events is accepted too). Event types and their fields:
 //   keyDown, keyUp              key ("W", "Space", "LeftShift", "Up", ...)
-//   buttonDown, buttonUp        button ("South", "LeftShoulder", ...)
+//   buttonDown, buttonUp        button ("South", "LeftShoulder", "DpadUp", ...)
 //   axis                        axis ("LeftX", "LeftY", "RightX", "RightY"), value (-1..1)
 //   touchDown, touchMove, touchUp   finger (0 and up), x, y (pixels, origin bottom-left)
 //   mouseMove                   x, y; optional dx, dy (otherwise the move from the last position)

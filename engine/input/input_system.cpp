@@ -35,7 +35,8 @@ void InputSystem::pointer(int pointerId, PointerPhase phase, Vec2 position) {
 void InputSystem::keyDown(Key key) {
     int i = keyIndex(key);
     used(kKeyboardMouseScheme);
-    if (keys_[i]) return;  // key repeat
+    if (keys_[i]) return;     // key repeat
+    keysClaimed_[i] = false;  // a new press is nobody's yet
     keys_[i] = true;
     keysPressed_[i] = true;
 }
@@ -112,6 +113,7 @@ void InputSystem::gamepadButton(GamepadButton button, bool down) {
     if (i < 0 || i >= kGamepadButtonCount) return;
     if (down) used(kGamepadScheme);
     if (buttons_[i] == down) return;
+    if (down) buttonsClaimed_[i] = false;
     buttons_[i] = down;
     (down ? buttonsPressed_ : buttonsReleased_)[i] = true;
 }
@@ -145,14 +147,28 @@ void InputSystem::setScreenSize(Vec2 pixels) {
     if (pixels.x > 0 && pixels.y > 0) screenSize_ = pixels;
 }
 
+void InputSystem::claimKey(Key key) {
+    const int i = keyIndex(key);
+    if (keys_[i] || keysPressed_[i]) keysClaimed_[i] = true;
+}
+
+void InputSystem::claimButton(GamepadButton button) {
+    const int i = static_cast<int>(button);
+    if (i < 0 || i >= kGamepadButtonCount) return;
+    if (buttons_[i] || buttonsPressed_[i]) buttonsClaimed_[i] = true;
+}
+
 bool InputSystem::isKeyDown(Key key) const {
-    return keys_[keyIndex(key)];
+    const int i = keyIndex(key);
+    return keys_[i] && !keysClaimed_[i];
 }
 bool InputSystem::wasKeyPressedThisFrame(Key key) const {
-    return keysPressed_[keyIndex(key)];
+    const int i = keyIndex(key);
+    return keysPressed_[i] && !keysClaimed_[i];
 }
 bool InputSystem::wasKeyReleasedThisFrame(Key key) const {
-    return keysReleased_[keyIndex(key)];
+    const int i = keyIndex(key);
+    return keysReleased_[i] && !keysClaimed_[i];
 }
 
 bool InputSystem::isMouseButtonDown(int pointerId) const {
@@ -166,15 +182,15 @@ float InputSystem::axis(GamepadAxis a) const {
 
 bool InputSystem::isButtonDown(GamepadButton b) const {
     int i = static_cast<int>(b);
-    return i >= 0 && i < kGamepadButtonCount && buttons_[i];
+    return i >= 0 && i < kGamepadButtonCount && buttons_[i] && !buttonsClaimed_[i];
 }
 bool InputSystem::wasButtonPressedThisFrame(GamepadButton b) const {
     int i = static_cast<int>(b);
-    return i >= 0 && i < kGamepadButtonCount && buttonsPressed_[i];
+    return i >= 0 && i < kGamepadButtonCount && buttonsPressed_[i] && !buttonsClaimed_[i];
 }
 bool InputSystem::wasButtonReleasedThisFrame(GamepadButton b) const {
     int i = static_cast<int>(b);
-    return i >= 0 && i < kGamepadButtonCount && buttonsReleased_[i];
+    return i >= 0 && i < kGamepadButtonCount && buttonsReleased_[i] && !buttonsClaimed_[i];
 }
 
 // --- scripted input
@@ -263,6 +279,10 @@ void InputSystem::endFrame(World&) {
     keysReleased_.fill(false);
     buttonsPressed_.fill(false);
     buttonsReleased_.fill(false);
+    // A claim lasts while its control is held, through the frame of its release.
+    for (int i = 0; i < kKeyCount; ++i) keysClaimed_[i] = keysClaimed_[i] && keys_[i];
+    for (int i = 0; i < kGamepadButtonCount; ++i)
+        buttonsClaimed_[i] = buttonsClaimed_[i] && buttons_[i];
     schemeUsedThisFrame_.clear();
 }
 

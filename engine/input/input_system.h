@@ -41,6 +41,13 @@ public:
     void setScreenSize(Vec2 pixels);
     Vec2 screenSize() const { return screenSize_; }
 
+    // The UI took this frame's press of a control (a focused button pressed with Enter or the
+    // South button): from now until the control is released, and in the frame of its release,
+    // the reads below see it as up, so the player's actions never hear that press. A control
+    // that is not held is left alone; its next press is seen again.
+    void claimKey(Key key);
+    void claimButton(GamepadButton button);
+
     // --- reads
     bool isKeyDown(Key key) const;
     bool wasKeyPressedThisFrame(Key key) const;
@@ -99,6 +106,8 @@ private:
     std::array<bool, kGamepadButtonCount> buttons_{};
     std::array<bool, kGamepadButtonCount> buttonsPressed_{};
     std::array<bool, kGamepadButtonCount> buttonsReleased_{};
+    std::array<bool, kKeyCount> keysClaimed_{};
+    std::array<bool, kGamepadButtonCount> buttonsClaimed_{};
     Vec2 mousePosition_{0};
     Vec2 mouseDelta_{0};
     std::map<int, Vec2> touches_;

@@ -4,8 +4,11 @@
 
 #include "engine/core/game_object.h"
 #include "engine/render/font.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/navigation.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine::render {
@@ -15,6 +18,8 @@ struct CanvasPass {
     Frame& frame;
     Vec2 toFrame{1};  // canvas screen pixels to frame pixels (when the two disagree on the size)
     float scaleFactor = 1;
+    const ui::Button* focused = nullptr;
+    const ui::Navigation* navigation = nullptr;
 
     ScreenQuad place(const ui::Rect& screen) const {
         ScreenQuad quad;
@@ -74,6 +79,35 @@ struct CanvasPass {
         }
     }
 
+    // A band of `width` screen pixels around `inner`, outside it.
+    void ring(const ui::Rect& inner, float width, Color color) {
+        const Vec2 lo = inner.min() - Vec2{width}, hi = inner.max() + Vec2{width};
+        const ui::Rect sides[] = {
+            ui::Rect::fromMinMax(lo, {hi.x, inner.y}),                              // bottom
+            ui::Rect::fromMinMax({lo.x, inner.max().y}, hi),                        // top
+            ui::Rect::fromMinMax({lo.x, inner.y}, {inner.x, inner.max().y}),        // left
+            ui::Rect::fromMinMax({inner.max().x, inner.y}, {hi.x, inner.max().y}),  // right
+        };
+        for (const ui::Rect& side : sides) {
+            ScreenQuad quad = place(side);
+            quad.color = color;
+            frame.screen.push_back(std::move(quad));
+        }
+    }
+
+    // The focus frame around the focused button, over its own labels: the dark edge, then the
+    // bright band over its inner part.
+    void focusFrame(const GameObject& object, const ui::Rect& screen) {
+        const float alpha = ui::groupStateOf(object).alpha;
+        const float band = navigation->highlightWidth * scaleFactor;
+        const float edge = navigation->highlightEdgeWidth * scaleFactor;
+        Color edgeColor = navigation->highlightEdgeColor, bandColor = navigation->highlightColor;
+        edgeColor.a *= alpha;
+        bandColor.a *= alpha;
+        if (edge > 0 && edgeColor.a > 0) ring(screen, band + edge, edgeColor);
+        if (band > 0 && bandColor.a > 0) ring(screen, band, bandColor);
+    }
+
     void visit(const GameObject& object) {
         if (!object.activeInHierarchy()) return;
         if (const auto* rect = object.getComponent<ui::RectTransform>()) {
@@ -87,6 +121,9 @@ struct CanvasPass {
             }
         }
         for (const Transform* child : object.transform().children()) visit(child->gameObject());
+        if (focused && &focused->gameObject() == &object)
+            if (const auto* rect = object.getComponent<ui::RectTransform>())
+                focusFrame(object, rect->screenRect());
     }
 };
 
@@ -99,10 +136,13 @@ void collectCanvases(World& world, Frame& frame) {
     std::stable_sort(roots.begin(), roots.end(), [](const ui::Canvas* a, const ui::Canvas* b) {
         return a->sortingOrder < b->sortingOrder;
     });
+    const auto* navigation = world.system<ui::Navigation>();
+    const ui::Button* focused = navigation ? navigation->focused() : nullptr;
     for (ui::Canvas* canvas : roots) {
         const Vec2 canvasScreen = canvas->screenSize();
         if (canvasScreen.x <= 0 || canvasScreen.y <= 0) continue;
-        CanvasPass pass{frame, frame.screenSize / canvasScreen, canvas->scaleFactor()};
+        CanvasPass pass{frame, frame.screenSize / canvasScreen, canvas->scaleFactor(), focused,
+                        navigation};
         pass.visit(canvas->gameObject());
     }
 }

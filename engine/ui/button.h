@@ -10,6 +10,9 @@ namespace engine::ui {
 class Button : public Component, public PointerClickHandler {
 public:
     bool interactable = true;
+    // Whether keyboard and gamepad navigation may focus it (ui/navigation.h). Off for elements
+    // only a deliberate touch should press, such as an ad, whose press would be an ad click.
+    bool navigable = true;
     Event<> onClick;
 
     // Own flag, enabled and active, and the canvas groups above.

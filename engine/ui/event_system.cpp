@@ -52,7 +52,7 @@ void collect(const GameObject& object, std::vector<Graphic*>& out) {
 
 }  // namespace
 
-std::vector<Graphic*> graphicsInDrawOrder(World& world) {
+std::vector<Canvas*> rootCanvasesInDrawOrder(World& world) {
     std::vector<Canvas*> roots;
     for (Canvas* c : world.enabledComponents<Canvas>())
         if (&c->rootCanvas() == c) roots.push_back(c);
@@ -60,12 +60,21 @@ std::vector<Graphic*> graphicsInDrawOrder(World& world) {
     std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
         return a->sortingOrder < b->sortingOrder;
     });
+    return roots;
+}
+
+std::vector<Graphic*> graphicsInDrawOrder(World& world) {
     std::vector<Graphic*> out;
-    for (const Canvas* c : roots) collect(c->gameObject(), out);
+    for (const Canvas* c : rootCanvasesInDrawOrder(world)) collect(c->gameObject(), out);
     return out;
 }
 
-std::vector<Graphic*> EventSystem::raycastAll(World& world, Vec2 screenPoint) const {
+Component* clickHandlerAt(World& world, Vec2 screenPoint) {
+    const Graphic* hit = EventSystem::raycast(world, screenPoint);
+    return hit ? findHandler<PointerClickHandler>(&hit->gameObject()) : nullptr;
+}
+
+std::vector<Graphic*> EventSystem::raycastAll(World& world, Vec2 screenPoint) {
     std::vector<Graphic*> hits;
     const std::vector<Graphic*> drawn = graphicsInDrawOrder(world);
     for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
@@ -79,7 +88,7 @@ std::vector<Graphic*> EventSystem::raycastAll(World& world, Vec2 screenPoint) co
     return hits;
 }
 
-Graphic* EventSystem::raycast(World& world, Vec2 screenPoint) const {
+Graphic* EventSystem::raycast(World& world, Vec2 screenPoint) {
     const auto hits = raycastAll(world, screenPoint);
     return hits.empty() ? nullptr : hits.front();
 }

@@ -24,6 +24,7 @@
 
 namespace engine::ui {
 
+class Canvas;
 class Graphic;
 
 class EventSystem : public System {
@@ -34,8 +35,8 @@ public:
     void inputPhase(World& world) override;
 
     // Hit-testable graphics under a screen point, topmost first.
-    std::vector<Graphic*> raycastAll(World& world, Vec2 screenPoint) const;
-    Graphic* raycast(World& world, Vec2 screenPoint) const;
+    static std::vector<Graphic*> raycastAll(World& world, Vec2 screenPoint);
+    static Graphic* raycast(World& world, Vec2 screenPoint);
     // Whether a press of this pointer is being tracked (it went down and has not lifted).
     bool isPointerPressed(int pointerId) const { return pressed_.count(pointerId) != 0; }
     // The object that took the current press of this pointer, if any.
@@ -58,8 +59,13 @@ private:
     std::map<int, Press> pressed_;
 };
 
+// The enabled root canvases in draw order: by sortingOrder, ties in creation order.
+std::vector<Canvas*> rootCanvasesInDrawOrder(World& world);
 // All graphics in draw order (first drawn first): canvases by sortingOrder, then hierarchy order.
 // Only graphics that are visible: active objects, enabled components and canvases.
 std::vector<Graphic*> graphicsInDrawOrder(World& world);
+// The click handler a press at this screen point would reach (as Down above), or null: what a
+// finger could press there.
+Component* clickHandlerAt(World& world, Vec2 screenPoint);
 
 }  // namespace engine::ui

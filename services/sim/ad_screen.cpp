@@ -110,6 +110,7 @@ bool AdScreen::present(FullScreenAd ad) {
                                          {0.5f, 0.5f}, {0, 0}, {1100, 620});
     fill(card, kCardTint);
     auto& body = card.addComponent<ui::Button>();
+    body.navigable = false;  // a click on the ad is a finger's choice, never a focused button's
     label(world_, card, "Network", ad.network, 110, kTextTint);
     GameObject& formatLine =
         ui::createElement(world_, card, "FormatLine", {0, 0}, {1, 0}, {0.5f, 0}, {0, 40}, {0, 80});
@@ -197,6 +198,7 @@ void AdScreen::showBanner(const std::string& key, BannerPosition position,
     fill(object, kBannerTint);
     label(world_, object, "Network", network + " banner", 40, kDarkTextTint);
     auto& button = object.addComponent<ui::Button>();
+    button.navigable = false;
     button.onClick.addListener(std::move(onClick));
     banners_[key] = {object, button};
 }

@@ -71,6 +71,14 @@ std::optional<GamepadButton> toButton(Uint8 button) {
             return GamepadButton::Start;
         case SDL_CONTROLLER_BUTTON_BACK:
             return GamepadButton::Back;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return GamepadButton::DpadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return GamepadButton::DpadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return GamepadButton::DpadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return GamepadButton::DpadRight;
         default:
             return std::nullopt;
     }

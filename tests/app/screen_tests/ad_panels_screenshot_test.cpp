@@ -16,8 +16,10 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/input/input_system.h"
 #include "engine/render/image.h"
 #include "engine/render/render_system.h"
+#include "engine/ui/navigation.h"
 #include "engine/ui/rect_transform.h"
 #include "services/sim/simulators.h"
 #include "tests/app/screen_tests/offscreen.h"
@@ -131,6 +133,32 @@ TEST_F(AdPanelsScreenshot, TheCountdownShowsItsSecondsAndTheAdsPanelDimsTheGameU
         return sum;
     };
     EXPECT_LT(brightness(ads), 0.6 * brightness(undimmed));
+}
+
+TEST_F(AdPanelsScreenshot, TheGamepadFocusesWatchAdWithAVisibleFrameAndSouthPressesIt) {
+    while (!world->find("AdsPanel")) world->step(0.25f);
+    auto* input = world->system<engine::input::InputSystem>();
+    ASSERT_TRUE(input);
+    input->gamepadButton(engine::input::GamepadButton::DpadRight, true);
+    world->step(1.0f / 60.0f);
+    input->gamepadButton(engine::input::GamepadButton::DpadRight, false);
+    const Image focused = capture("ad_panel_focused");
+    const Region button = regionOf("ShowAdButton");
+    // A ring just outside the button: the highlight frame, absent from the unfocused panel.
+    const Region below{button.x0, button.y0 - 4, button.x1, button.y0};
+    const Region left{button.x0 - 4, button.y0, button.x0, button.y1};
+    EXPECT_GT(countPixels(focused, below, whitish), below.area() * 3 / 4);
+    EXPECT_GT(countPixels(focused, left, whitish), left.area() * 3 / 4);
+    world->system<engine::ui::Navigation>()->clearFocus();
+    const Image unfocused = capture("ad_panel_unfocused");
+    EXPECT_LT(countPixels(unfocused, below, whitish), below.area() / 4);
+
+    input->gamepadButton(engine::input::GamepadButton::DpadLeft, true);
+    world->step(1.0f / 60.0f);
+    input->gamepadButton(engine::input::GamepadButton::DpadLeft, false);
+    input->gamepadButton(engine::input::GamepadButton::South, true);
+    world->step(1.0f / 60.0f);
+    EXPECT_FALSE(world->find("AdsPanel")) << "WATCH AD pressed with South goes to the ad";
 }
 
 TEST_F(AdPanelsScreenshot, TheOverlayShowsItsLinesAndTheFrameGraph) {

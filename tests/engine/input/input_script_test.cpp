@@ -128,7 +128,8 @@ TEST(InputScript, JsonDescribesTheSameTimelineAsCode) {
     auto bare = InputScript::fromJson(
         R"([{"frame": 1, "type": "mouseMove", "x": 1, "y": 2, "dx": 3, "dy": 4},
             {"frame": 1, "type": "mouseUp", "button": "Right", "x": 1, "y": 2},
-            {"frame": 2, "type": "keyDown", "key": "7"}])",
+            {"frame": 2, "type": "keyDown", "key": "7"},
+            {"frame": 2, "type": "buttonDown", "button": "DpadLeft"}])",
         "bare.json");
     ASSERT_TRUE(bare);
     EXPECT_EQ(bare->entries(), InputScript()
@@ -137,6 +138,7 @@ TEST(InputScript, JsonDescribesTheSameTimelineAsCode) {
                                    .mouseButton(kMouseRightPointerId, false, {1, 2})
                                    .atFrame(2)
                                    .keyDown(Key::Num7)
+                                   .buttonDown(GamepadButton::DpadLeft)
                                    .entries());
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/log.h"
 #include "input_fixture.h"
 
@@ -225,6 +227,35 @@ TEST_F(InputWorld, DisabledReceiversAreSkippedAndAThrowingReceiverDoesNotStopDel
     EXPECT_EQ(after.received, Deliveries{move(0, 1)});
     EXPECT_TRUE(off.received.empty());
     EXPECT_GE(log.countContaining("broken handler"), 1);
+}
+
+TEST_F(InputWorld, AClaimedPressIsHiddenFromTheActionsUntilItIsReleased) {
+    struct Control {
+        const char* name;
+        std::function<void(bool)> set;
+        std::function<void()> claim;
+    };
+    const Control controls[] = {
+        {"Space", [&](bool down) { down ? input.keyDown(Key::Space) : input.keyUp(Key::Space); },
+         [&] { input.claimKey(Key::Space); }},
+        {"South", [&](bool down) { input.gamepadButton(GamepadButton::South, down); },
+         [&] { input.claimButton(GamepadButton::South); }},
+    };
+    for (const Control& c : controls) {
+        c.set(true);
+        c.claim();
+        step();
+        step();
+        c.set(false);
+        step();
+        EXPECT_EQ(take(), Deliveries{}) << c.name << ": press, hold and release are the UI's";
+        c.set(true);
+        step();
+        EXPECT_EQ(take(), Deliveries{jump(true)}) << c.name << ": the next press is the game's";
+        c.set(false);
+        step();
+        take();
+    }
 }
 
 }  // namespace

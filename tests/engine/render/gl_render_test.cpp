@@ -14,8 +14,10 @@
 #include "engine/render/render_system.h"
 #include "engine/render/text_mesh.h"
 #include "engine/render/ui_drawing.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/navigation.h"
 #include "engine/ui/rect_transform.h"
 
 #include <stb/stb_image.h>
@@ -273,6 +275,33 @@ TEST_F(GlRender, UiImagesDrawOverTheSceneAndFill) {
     const Image picture = capture();
     EXPECT_TRUE(near(at(picture, {130, 120}), {1, 0, 1, 1})) << describe(at(picture, {130, 120}));
     EXPECT_TRUE(near(at(picture, {190, 120}), {0, 1, 0, 1})) << describe(at(picture, {190, 120}));
+}
+
+TEST_F(GlRender, TheFocusedButtonShowsItsHighlightFrame) {
+    auto& navigation = world.addSystem<ui::Navigation>();
+    navigation.highlightWidth = 48;  // 8 pixels of the 320x240 surface
+    GameObject& canvasObject = world.createObject("Canvas");
+    canvasObject.addComponent<ui::Canvas>();
+    GameObject& face = world.createObject("Start");
+    face.transform().setParent(&canvasObject.transform(), false);
+    // 960x540 canvas units around the centre: 160x120 pixels from (80, 60) on the surface.
+    face.addComponent<ui::RectTransform>().set(Vec2{0}, Vec2{0}, Vec2{0.5f}, {960, 540},
+                                               {960, 540});
+    face.addComponent<ui::Image>().color = {0, 0.6f, 0, 1};
+    auto& button = face.addComponent<ui::Button>();
+    const Vec2 border{76, 120}, inside{90, 120};
+    const Image before = capture();
+    EXPECT_TRUE(near(at(before, border), kBackground)) << describe(at(before, border));
+
+    ASSERT_TRUE(navigation.focus(world, button));
+    const Image focused = capture();
+    std::filesystem::create_directories(outputDir());
+    EXPECT_TRUE(writePng(outputDir() / "focused_button.png", focused));
+    EXPECT_TRUE(near(at(focused, border), navigation.highlightColor))
+        << describe(at(focused, border));
+    EXPECT_TRUE(near(at(focused, {160, 56}), navigation.highlightColor))
+        << describe(at(focused, {160, 56}));
+    EXPECT_TRUE(near(at(focused, inside), {0, 0.6f, 0, 1})) << describe(at(focused, inside));
 }
 
 TEST_F(GlRender, FramesPresentAndRequestedScreenshotsAreWritten) {

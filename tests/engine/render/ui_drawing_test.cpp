@@ -4,9 +4,11 @@
 #include "engine/core/world.h"
 #include "engine/render/render_system.h"
 #include "engine/render/ui_drawing.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/navigation.h"
 #include "engine/ui/rect_transform.h"
 
 namespace {
@@ -124,6 +126,43 @@ TEST_F(UiDrawing, TextSitsInItsRectangleByAlignment) {
     text.alignment = ui::TextAnchor::MiddleCenter;
     bounds(lo, hi);
     EXPECT_NEAR((lo.x + hi.x) / 2, 250, 3);
+}
+
+TEST_F(UiDrawing, TheFocusedButtonIsFramedAfterItsLabel) {
+    auto& navigation = world.addSystem<ui::Navigation>();
+    navigation.highlightWidth = 5;
+    navigation.highlightEdgeWidth = 2;
+    GameObject& c = canvas("menu", 0);
+    ui::Image& face = image(c, "button", {200, 200}, {100, 50}, {0, 0, 1, 1});
+    image(face.gameObject(), "label", {50, 25}, {40, 20}, {0, 1, 0, 1}).raycastTarget = false;
+    auto& button = face.gameObject().addComponent<ui::Button>();
+    EXPECT_EQ(renderer.collect(world).screen.size(), 2u) << "no frame without a focus";
+
+    ASSERT_TRUE(navigation.focus(world, button));
+    const Frame frame = renderer.collect(world);
+    ASSERT_EQ(frame.screen.size(), 10u) << "the button, its label, then the edge and the band";
+    struct Ring {
+        std::size_t first;
+        Color color;
+        Vec2 lo, hi;
+    };
+    const Ring rings[] = {{2, navigation.highlightEdgeColor, {143, 168}, {257, 232}},
+                          {6, navigation.highlightColor, {145, 170}, {255, 230}}};
+    for (const Ring& r : rings) {
+        Vec2 lo{1e9f}, hi{-1e9f};
+        for (std::size_t i = r.first; i < r.first + 4; ++i) {
+            const ScreenQuad& side = frame.screen[i];
+            EXPECT_EQ(side.color, r.color) << "quad " << i;
+            lo = glm::min(lo, side.min);
+            hi = glm::max(hi, side.max);
+            // Each side lies outside the button's rectangle (150..250 x 175..225).
+            const bool outside =
+                side.max.x <= 150 || side.min.x >= 250 || side.max.y <= 175 || side.min.y >= 225;
+            EXPECT_TRUE(outside) << "quad " << i;
+        }
+        EXPECT_EQ(lo, r.lo);
+        EXPECT_EQ(hi, r.hi);
+    }
 }
 
 }  // namespace
