@@ -11,7 +11,7 @@
 namespace engine {
 namespace {
 
-// The checkpointer waits for the main connection's short transactions, looking again often:
+// The checkpointer waits for the writing connection's short transactions, looking again often:
 // commits may come back to back with only brief gaps between them. It gives up after about a
 // second (the next long log asks again).
 constexpr std::chrono::microseconds kBusyPoll{50};
@@ -156,16 +156,18 @@ void CheckpointThread::run(std::stop_token stop) {
         failing = true;
         wake_.wait_for(lock, stop, kRetryDelay, [] { return false; });
     }
-    // Shutting down: the main connection is idle, so copy everything and empty the log.
+    // Shutting down: the writing connection is idle, so copy everything and empty the log.
     const long target = committed_;
     lock.unlock();
     std::string error;
     if (checkpoint(db, SQLITE_CHECKPOINT_TRUNCATE, error).result == Checkpoint::Complete) {
         durable_ = target;
-    } else {
+    } else if (durable_.load() < target) {
+        // The commits are in the write-ahead log, which survives; the next start reads it.
         log::warning("Store: final sync of " + database_.string() + " did not finish (" +
                      (error.empty() ? std::string("database busy") : error) +
-                     "); closing the database completes it");
+                     "); the latest saved changes are in its write-ahead log, which the next "
+                     "start reads");
     }
 }
 
