@@ -1,6 +1,6 @@
 // The progress manager's award on the main thread: AddPoints adds the points, advances the level
-// when its requirement is met, and saves level, points and speed with a flush, which commits one
-// SQLite transaction before it returns. Each award is timed on its own; the counters give the
+// when its requirement is met, and saves level, points and speed with a flush, which hands them
+// to the store's writing thread (the commit happens there). Each award is timed on its own; the counters give the
 // median and the 99th percentile in microseconds over all awards of the run (the per-iteration
 // time is their mean). The awards follow the designer's level catalogue, each worth the current
 // level's score; levels_gained counts the awards that also advanced a level. The store lives in a
@@ -107,13 +107,13 @@ BENCHMARK(BM_GameManagerAddPoints)
     ->Iterations(3000);
 
 // One award as the main thread pays for it on a device: AddPoints, which saves the progress and
-// flushes the store (one SQLite commit); the flush after it finds nothing left, as the end of the
-// frame would. The sync to storage and the log's checkpoints run on the store's own thread.
-// First argument: the pause between awards in microseconds (the game's is 200 000): 0 is back to back,
-// where the log fills fast enough that its restarts hold a commit back now and then; 1000 still
-// awards 200 times faster than play; 20 000 (ten times the game's pace, 200 s) lets the passive
-// checkpoints keep the log short, as in play. 10 000 awards: about
-// 33 minutes of walking.
+// flushes the store (a handoff to its writing thread); the flush after it finds nothing left, as
+// the end of the frame would. The commits, the sync to storage and the log's checkpoints run on
+// the store's own threads.
+// First argument: the pause between awards in microseconds (the game's is 200 000): 0 is back to
+// back, where the log fills fast enough that its restarts hold a commit back now and then; 1000
+// still awards 200 times faster than play; 20 000 (ten times the game's pace, 200 s) lets the
+// passive checkpoints keep the log short, as in play. 10 000 awards: about 33 minutes of walking.
 // Second argument 1: another program holds a write transaction on store.db all along, so no
 // commit can land (the awards stay in memory).
 void BM_GameManagerAwardSaveFlush(benchmark::State& state) {
