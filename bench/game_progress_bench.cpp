@@ -1,11 +1,11 @@
 // The progress manager's award on the main thread: AddPoints adds the points, advances the level
 // when its requirement is met, and saves level, points and speed with a flush, which hands them
-// to the store's writing thread (the commit happens there). Each award is timed on its own; the counters give the
-// median and the 99th percentile in microseconds over all awards of the run (the per-iteration
-// time is their mean). The awards follow the designer's level catalogue, each worth the current
-// level's score; levels_gained counts the awards that also advanced a level. The store lives in a
-// fresh folder under the temporary directory (set TMPDIR to measure another disk); its background
-// thread checkpoints while the awards go on, as in the game.
+// to the store's writing thread (the commit happens there). Each award is timed on its own; the
+// counters give the median and the 99th percentile in microseconds over all awards of the run (the
+// per-iteration time is their mean). The awards follow the designer's level catalogue, each worth
+// the current level's score; levels_gained counts the awards that also advanced a level. The store
+// lives in a fresh folder under the temporary directory (set TMPDIR to measure another disk); its
+// background thread checkpoints while the awards go on, as in the game.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -65,9 +65,7 @@ protected:
     // Takes one batch of changes to save; the in-memory values already hold them.
     virtual void commit(StoreChanges /*changes*/) {}
     // Waits up to `limit` for every batch handed over to be saved; true when nothing is unsaved.
-    virtual bool waitUntilSaved(std::chrono::milliseconds /*limit*/) {
-        return unsavedCount() == 0;
-    }
+    virtual bool waitUntilSaved(std::chrono::milliseconds /*limit*/) { return unsavedCount() == 0; }
     // Replaces the in-memory values without recording changes (used when loading).
     void load(std::unordered_map<std::string, StoreValue> values) { values_ = std::move(values); }
 

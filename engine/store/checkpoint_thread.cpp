@@ -29,13 +29,24 @@ int waitForMainConnection(void* /*unused*/, int polls) {
     return 1;
 }
 
+// At shutdown the writing connection is idle, so only another program can hold the database
+// busy; the final checkpoint waits for it only briefly (the log keeps what it would copy).
+constexpr int kFinalBusyPolls = 2000;
+
+int waitBrieflyForAnotherProgram(void* /*unused*/, int polls) {
+    if (polls >= kFinalBusyPolls) return 0;
+    std::this_thread::sleep_for(kBusyPoll);
+    return 1;
+}
+
 sqlite::Connection openCheckpointConnection(const std::filesystem::path& database) {
     int rc = SQLITE_OK;
     std::string error;
     sqlite::Connection db = sqlite::openConnection(database, rc, error);
     if (!db) {
         log::error("Store: the background sync cannot open " + database.string() + " (" + error +
-                   "); saved entries survive a crash but not a power loss until the game exits");
+                   "); saved entries survive a crash, but nothing syncs them against a power loss "
+                   "while the game runs");
         return db;
     }
     sqlite3_busy_handler(db.get(), &waitForMainConnection, nullptr);
@@ -159,6 +170,7 @@ void CheckpointThread::run(std::stop_token stop) {
     // Shutting down: the writing connection is idle, so copy everything and empty the log.
     const long target = committed_;
     lock.unlock();
+    sqlite3_busy_handler(db, &waitBrieflyForAnotherProgram, nullptr);
     std::string error;
     if (checkpoint(db, SQLITE_CHECKPOINT_TRUNCATE, error).result == Checkpoint::Complete) {
         durable_ = target;

@@ -39,7 +39,7 @@ public:
     static constexpr std::string_view kDatabaseFileName = "store.db";
     static constexpr std::string_view kLockFileName = "store.lock";
     static constexpr std::int64_t kLogLimitBytes = sqlite::kLogLimitBytes;
-    static constexpr std::chrono::milliseconds kCloseWait{3000};
+    static constexpr std::chrono::milliseconds kCloseWait{2000};
 
     static std::unique_ptr<KeyValueStore> open(const std::filesystem::path& dataDir);
 

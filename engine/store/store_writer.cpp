@@ -88,6 +88,7 @@ StoreWriter::~StoreWriter() {
 }
 
 void StoreWriter::submit(StoreChanges changes) {
+    bool wake = false;
     {
         std::lock_guard lock(mutex_);
         if (incoming_.empty()) {
@@ -96,8 +97,10 @@ void StoreWriter::submit(StoreChanges changes) {
             for (auto& [key, value] : changes) incoming_.insert_or_assign(key, std::move(value));
         }
         ++submitted_;
+        // A thread that is committing finds the batch when it is done; only an idle one is woken.
+        wake = idle_;
     }
-    wake_.notify_one();
+    if (wake) wake_.notify_one();
 }
 
 bool StoreWriter::waitUntilSaved(std::chrono::milliseconds limit) {
@@ -142,7 +145,10 @@ void StoreWriter::run(std::stop_token stop) {
     std::unique_lock lock(mutex_);
     while (!stop.stop_requested()) {
         if (batch_.empty()) {
-            if (!wake_.wait(lock, stop, [&] { return !incoming_.empty(); })) break;
+            idle_ = true;
+            const bool woken = wake_.wait(lock, stop, [&] { return !incoming_.empty(); });
+            idle_ = false;
+            if (!woken) break;
         } else if (waiters_ == 0) {
             // A failed batch waits out its pause; someone waiting for it cuts the pause short.
             wake_.wait_until(lock, stop, retryAt, [&] { return waiters_ > 0; });
@@ -166,18 +172,32 @@ void StoreWriter::run(std::stop_token stop) {
         std::set<std::string, std::less<>> skipped;
         const bool ok = write(error, code, skipped);
         lock.lock();
+        // Lines about it are logged unlocked: a log write may wait for the disk, and the main
+        // thread's handoff must not wait behind it.
         if (ok) {
-            committed(skipped);
-            savedHandoffs_ = handoffs;
+            const bool recovered = committed(skipped);
             ++commits_;
             pause = kFirstRetry;
+            if (recovered) {
+                lock.unlock();
+                log::info("Store: saving to " + path_.string() + " works again");
+                lock.lock();
+            }
+            // Counted saved once everything about it is said, so a waiter sees it all.
+            savedHandoffs_ = handoffs;
             saved_.notify_all();
             lock.unlock();
             checkpoints_->committed(logFrames_);
             lock.lock();
             continue;
         }
-        failed(error, code);
+        if (failed(error, code)) {
+            lock.unlock();
+            log::warning("Store: progress is not being saved to " + path_.string() + ": " +
+                         describeFailure(code, error) +
+                         "; the changes are kept in memory and retried");
+            lock.lock();
+        }
         retryAt = Clock::now() + (waiters_ > 0 ? kFirstRetry : pause);
         pause = std::min(pause * 2, kLongestRetry);
         if (waiters_ > 0) {
@@ -187,7 +207,7 @@ void StoreWriter::run(std::stop_token stop) {
     }
 }
 
-void StoreWriter::committed(const std::set<std::string, std::less<>>& skipped) {
+bool StoreWriter::committed(const std::set<std::string, std::less<>>& skipped) {
     for (const auto& entry : batch_) {
         if (skipped.contains(entry.first)) {
             unsaveable_.insert(entry.first);
@@ -196,21 +216,19 @@ void StoreWriter::committed(const std::set<std::string, std::less<>>& skipped) {
         }
     }
     batch_.clear();
-    if (!problem_.empty()) {
-        log::info("Store: saving to " + path_.string() + " works again");
-    }
+    const bool recovered = !problem_.empty();
     problem_.clear();
+    return recovered;
 }
 
-void StoreWriter::failed(const std::string& error, int code) {
-    if (problem_.empty()) {
-        log::warning("Store: progress is not being saved to " + path_.string() + ": " +
-                     describeFailure(code, error) + "; the changes are kept in memory and retried");
-    }
+bool StoreWriter::failed(const std::string& error, int code) {
+    const bool first = problem_.empty();
     problem_ = describeFailure(code, error);
+    return first;
 }
 
-bool StoreWriter::write(std::string& error, int& code, std::set<std::string, std::less<>>& skipped) {
+bool StoreWriter::write(std::string& error, int& code,
+                        std::set<std::string, std::less<>>& skipped) {
     sqlite3* db = db_.connection.get();
     if ((code = runOnce(db_.begin.get(), db, error)) != SQLITE_DONE) return false;
 

@@ -72,9 +72,10 @@ private:
     // One transaction of `batch_`; false (rolled back) with error set on failure. Entries that
     // can never be saved (an oversized value) are skipped and put in `skipped`.
     bool write(std::string& error, int& code, std::set<std::string, std::less<>>& skipped);
-    // After a commit of batch_ that worked or failed; under the mutex.
-    void committed(const std::set<std::string, std::less<>>& skipped);
-    void failed(const std::string& error, int code);
+    // After a commit of batch_ that worked (true: it failed before) or failed (true: the first
+    // failure in a row); under the mutex.
+    bool committed(const std::set<std::string, std::less<>>& skipped);
+    bool failed(const std::string& error, int code);
 
     std::filesystem::path path_;
     sqlite::StoreDatabase db_;  // used by the thread only once it runs
@@ -91,11 +92,12 @@ private:
     StoreChanges batch_;
     std::set<std::string, std::less<>> unsaveable_;  // guarded: keys skipped by every commit
     long submitted_ = 0;                             // guarded: submit() calls
-    long savedHandoffs_ = 0;                        // guarded
-    long commits_ = 0;                              // guarded
+    long savedHandoffs_ = 0;                         // guarded
+    long commits_ = 0;                               // guarded
     int waiters_ = 0;                                // guarded: waitUntilSaved() calls waiting
+    bool idle_ = false;                              // guarded: the thread waits for changes
     std::string problem_;                            // guarded
-    std::jthread thread_;  // last: starts once everything above exists
+    std::jthread thread_;                            // last: starts once everything above exists
 };
 
 }  // namespace engine

@@ -88,7 +88,7 @@ TEST(PacerunSavedProgress, ASecondProcessOnTheSameFolderIsToldAndWritesNothing) 
 TEST(PacerunSavedProgress, AReadOnlySaveFileIsToldAndTheRunEndsWithStatus1) {
     TempDir scratch;
     const std::filesystem::path data = scratch / "data";
-    const std::vector<std::string> levelFour = {"--headless",  "--frames",   "5", "--data-dir",
+    const std::vector<std::string> levelFour = {"--headless",  "--frames",    "5", "--data-dir",
                                                 data.string(), "--set-level", "4"};
     const RunResult saving = runPacerun(levelFour, scratch.path());
     ASSERT_EQ(saving.exitCode, 0) << describe(saving);

@@ -88,9 +88,9 @@ TEST(SqliteStoreSaveFailure, AForeignWriteLockHoldsTheChangesInMemoryUntilItGoes
         EXPECT_TRUE(store->finishSaving(kLongEnough)) << store->unsavedReason();
         EXPECT_EQ(store->unsavedCount(), 0u);
         EXPECT_EQ(store->unsavedReason(), "");
-        EXPECT_EQ(log.countContaining("Store: saving to " + (dir / "store.db").string() +
-                                      " works again"),
-                  1);
+        EXPECT_EQ(
+            log.countContaining("Store: saving to " + (dir / "store.db").string() + " works again"),
+            1);
         store.reset();
         auto reopened = SqliteStore::open(dir.path());
         expectAllAwards(*reopened);
@@ -169,8 +169,8 @@ TEST(SqliteStoreSaveFailure, AReadOnlyFileOrFolderKeepsTheRunInMemoryAndSaysSo) 
         openWithOneEntry(dir.path()).reset();
         const fs::path made = dir / c.made;
         const fs::perms before = fs::status(made).permissions();
-        fs::permissions(made, fs::perms::owner_write | fs::perms::group_write |
-                                  fs::perms::others_write,
+        fs::permissions(made,
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                         fs::perm_options::remove);
         std::string said = c.said;
         said.replace(said.find("{db}"), 4, (dir / "store.db").string());
