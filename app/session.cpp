@@ -46,6 +46,16 @@ void reportUnusedContent(const std::vector<std::filesystem::path>& files, bool q
     if (quiet) std::fprintf(stderr, "pacerun: %s\n", message.c_str());
 }
 
+// The progress a run made is lost when the store could not save it.
+void reportUnsavedProgress(const engine::KeyValueStore& store, bool quiet) {
+    const std::size_t count = store.unsavedCount();
+    const std::string message = "The run's progress was not saved: " + std::to_string(count) +
+                                (count == 1 ? " change" : " changes") + " could not be written (" +
+                                store.unsavedReason() + ")";
+    engine::log::error(message);
+    if (quiet) std::fprintf(stderr, "pacerun: %s\n", message.c_str());
+}
+
 // A window runs until it is closed (or Escape) unless a length was asked for.
 bool runFinished(const engine::World& world, const RunOptions& options, long framesRun,
                  bool windowed) {
@@ -297,14 +307,17 @@ int runSession(const RunOptions& options) {
     if (const int signal = stopSignal())
         engine::log::info("Stopped by signal " + std::to_string(signal) + " after " +
                           std::to_string(framesRun) + " frames");
-    world.store().flush();
     simulators.shutdown();  // no SDK callback runs once the world starts tearing down
     if (options.now)
         engine::log::info("Wall clock at the end of the run: " +
                           engine::WallClock::format(world.wallClock().now()));
     const bool screenshotOk = !screenshot || screenshot->finish(world, renderer);
+    // The summary counts what the store could not save after a bounded wait for the last commit;
+    // closing the store names it in an error line.
+    const bool saved = world.store().finishSaving(engine::SqliteStore::kCloseWait);
     std::printf("%s\n", summaryLine(world, framesRun).c_str());
     if (!unusedContent.empty()) reportUnusedContent(unusedContent, options.quiet);
+    if (!saved) reportUnsavedProgress(world.store(), options.quiet);
     if (stuckFrozen) {
         char message[200];
         std::snprintf(message, sizeof message,
@@ -315,7 +328,7 @@ int runSession(const RunOptions& options) {
         if (options.quiet) std::fprintf(stderr, "pacerun: %s\n", message);
         return 1;
     }
-    if (!screenshotOk) return 1;
+    if (!screenshotOk || !saved) return 1;
     return unusedContent.empty() ? 0 : kExitIncompleteContent;
 }
 

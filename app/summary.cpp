@@ -52,7 +52,8 @@ std::string summaryLine(const engine::World& world, long framesRun) {
         "Summary: level %d, points %d, walking speed %.2f m/s, distance walked %.1f m, jumps %d "
         "(%ld frames, %.2f s of game time), knockouts %d, respawns %d, run-machine payments %d, "
         "key presses %d, dents %d, wanderer arrivals %d, interstitials %d, rewarded %d, "
-        "banner impressions %d, revenue USD %.4f, coins %d, state %016" PRIx64,
+        "banner impressions %d, revenue USD %.4f, coins %d, unsaved changes %zu, "
+        "state %016" PRIx64,
         level, points, speed,
         motor ? motor->DistanceWalked() : 0.0f, motor ? motor->JumpCount() : 0, framesRun,
         world.time().time, knockout ? knockout->KnockoutCount() : 0,
@@ -62,7 +63,8 @@ std::string summaryLine(const engine::World& world, long framesRun) {
         total<game::GroundDeformer>(world, &game::GroundDeformer::DentCount),
         total<game::WaypointFollower>(world, &game::WaypointFollower::ArrivalCount),
         ads.interstitials, ads.rewarded, ads.bannerImpressions, ads.revenueUsd,
-        store.getInt(game::DailyRewardSystem::COINS_KEY), worldStateHash(world));
+        store.getInt(game::DailyRewardSystem::COINS_KEY), store.unsavedCount(),
+        worldStateHash(world));
     return line;
 }
 

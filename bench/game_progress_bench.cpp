@@ -1,16 +1,17 @@
 // The progress manager's award on the main thread: AddPoints adds the points, advances the level
-// when its requirement is met, and saves level, points and speed with a flush, which commits one
-// SQLite transaction before it returns. Each award is timed on its own; the counters give the
-// median and the 99th percentile in microseconds over all awards of the run (the per-iteration
-// time is their mean). The awards follow the designer's level catalogue, each worth the current
-// level's score; levels_gained counts the awards that also advanced a level. The store lives in a
-// fresh folder under the temporary directory (set TMPDIR to measure another disk); its background
-// thread checkpoints while the awards go on, as in the game.
+// when its requirement is met, and saves level, points and speed with a flush, which hands them
+// to the store's writing thread (the commit happens there). Each award is timed on its own; the
+// counters give the median and the 99th percentile in microseconds over all awards of the run (the
+// per-iteration time is their mean). The awards follow the designer's level catalogue, each worth
+// the current level's score; levels_gained counts the awards that also advanced a level. The store
+// lives in a fresh folder under the temporary directory (set TMPDIR to measure another disk); its
+// background thread checkpoints while the awards go on, as in the game.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "game/player/third_person_controller.h"
 #include "game/progression/game_manager.h"
 #include "game/progression/level_database.h"
+#include "tests/support/foreign_write_lock.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -105,18 +107,28 @@ BENCHMARK(BM_GameManagerAddPoints)
     ->Iterations(3000);
 
 // One award as the main thread pays for it on a device: AddPoints, which saves the progress and
-// flushes the store (one SQLite commit); the flush after it finds nothing left, as the end of the
-// frame would. The sync to storage and the log's checkpoints run on the store's own thread.
-// Argument: the pause between awards in microseconds (the game's is 200 000): 0 is back to back,
-// where the log fills fast enough that its restarts hold a commit back now and then; 1000 still
-// awards 200 times faster than play; 20 000 (ten times the game's pace, 200 s) lets the passive
-// checkpoints keep the log short, as in play. 10 000 awards: about
-// 33 minutes of walking.
+// flushes the store (a handoff to its writing thread); the flush after it finds nothing left, as
+// the end of the frame would. The commits, the sync to storage and the log's checkpoints run on
+// the store's own threads.
+// First argument: the pause between awards in microseconds (the game's is 200 000): 0 is back to
+// back, where the log fills fast enough that its restarts hold a commit back now and then; 1000
+// still awards 200 times faster than play; 20 000 (ten times the game's pace, 200 s) lets the
+// passive checkpoints keep the log short, as in play. 10 000 awards: about 33 minutes of walking.
+// Second argument 1: another program holds a write transaction on store.db all along, so no
+// commit can land (the awards stay in memory).
 void BM_GameManagerAwardSaveFlush(benchmark::State& state) {
     engine::log::setStderrEnabled(false);
     const auto scene = openAwardScene(state, "pacerun-award-bench");
     if (!scene) return;
     game::GameManager* manager = scene->manager;
+    std::optional<pacerun_test::ForeignWriteLock> foreign;
+    if (state.range(1) != 0) {
+        foreign.emplace(scene->folder / "store.db");
+        if (!foreign->held()) {
+            state.SkipWithError(("the foreign write lock failed: " + foreign->error()).c_str());
+            return;
+        }
+    }
     std::vector<double> micros;
     micros.reserve(static_cast<std::size_t>(state.max_iterations));
     const auto pause = std::chrono::microseconds(state.range(0));
@@ -136,11 +148,18 @@ void BM_GameManagerAwardSaveFlush(benchmark::State& state) {
     engine::log::setStderrEnabled(true);
 }
 BENCHMARK(BM_GameManagerAwardSaveFlush)
-    ->Arg(0)
-    ->Arg(1000)
-    ->Arg(20000)
+    ->Args({0, 0})
+    ->Args({1000, 0})
+    ->Args({20000, 0})
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime()
     ->Iterations(10000);
+// Under a foreign write lock, 1 000 awards 1 ms apart (a store whose saves wait on the lock takes
+// a minute here).
+BENCHMARK(BM_GameManagerAwardSaveFlush)
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(1000);
 
 }  // namespace

@@ -1,7 +1,8 @@
-// The progress manager commits three entries (level, points, speed) up to five times a second,
-// on the main thread. This times one such commit on the SQLite store: two ints and a float set,
-// then flush(). Every repetition times a single commit, so the aggregates over repetitions are
-// per-commit figures; p99 is the 99th percentile. The store lives in a fresh folder under the
+// The progress manager saves three entries (level, points, speed) up to five times a second, on
+// the main thread. This times one such save on the SQLite store as the main thread pays for it:
+// two ints and a float set, then flush(), which hands them to the store's writing thread. Every
+// repetition times a single save, so the aggregates over repetitions are per-save figures; p99 is
+// the 99th percentile. The store lives in a fresh folder under the
 // temporary directory (set TMPDIR to measure another disk); its background thread checkpoints
 // while the benchmark runs, as it would in the game. A second benchmark commits back to back and
 // reports the log's largest size and the slowest commits.
@@ -68,9 +69,10 @@ BENCHMARK(BM_StoreCommitThreeKeys)
     ->ComputeStatistics("p99", percentile99)
     ->ReportAggregatesOnly(true);
 
-// Commits back to back, as fast as the store takes them (far faster than any game run): the
-// background thread keeps restarting the log, and the commits that meet a restart wait for its
-// final sync. Counters: the largest log seen, and the slowest commit and the 99th percentile.
+// Saves back to back, as fast as the main thread makes them (far faster than any game run): the
+// writing thread merges what arrives while it commits, the sync thread keeps restarting the log,
+// and the commits that meet a restart wait for its final sync (on the writing thread). Counters:
+// the largest log seen, and the slowest save and the 99th percentile on the main thread.
 void BM_StoreCommitsBackToBack(benchmark::State& state) {
     for (auto _ : state) {
         pacerun_test::TempDir dir("pacerun-store-bench");

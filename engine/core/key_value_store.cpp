@@ -1,5 +1,7 @@
 #include "engine/core/key_value_store.h"
 
+#include <utility>
+
 namespace engine {
 
 const StoreValue* KeyValueStore::find(std::string_view key) const {
@@ -51,7 +53,7 @@ void KeyValueStore::commitPending() {
     if (pending_.empty()) return;
     StoreChanges changes;
     changes.swap(pending_);
-    commit(changes);
+    commit(std::move(changes));
     ++commits_;
 }
 
@@ -62,6 +64,11 @@ void KeyValueStore::flush() {
 
 void KeyValueStore::endFrame() {
     commitPending();
+}
+
+bool KeyValueStore::finishSaving(std::chrono::milliseconds limit) {
+    commitPending();
+    return waitUntilSaved(limit);
 }
 
 }  // namespace engine

@@ -1,9 +1,12 @@
 #pragma once
 // The persistent key-value store the game sees: typed entries (32-bit int, float, string) with
-// has-key and delete, like a phone's preferences store. Writes land in memory at once; flush()
-// and the end of every frame in which something was written commit them. This base class keeps
-// everything in memory only (tests, and the fallback when no database can be used); the SQLite
-// store derives from it and persists each commit.
+// has-key and delete, like a phone's preferences store. Writes land in memory at once, and every
+// read is served from memory; flush() and the end of every frame in which something was written
+// hand the changes over to be saved (commit()). This base class keeps everything in memory only
+// (tests); the SQLite store derives from it and saves each handoff on its own thread, so the
+// game never waits for the disk.
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -34,10 +37,19 @@ public:
     void deleteKey(std::string_view key);
     void deleteAll();
 
-    // Commits every write so far before returning.
+    // Hands every write so far over to be saved; returns without waiting for the disk.
     void flush();
-    // The world calls this at the end of each frame: commits when something was written.
+    // The world calls this at the end of each frame: hands over what was written, if anything.
     void endFrame();
+    // The end of a run: hands over what is pending and waits up to `limit` for everything to be
+    // saved; true when nothing is left unsaved.
+    bool finishSaving(std::chrono::milliseconds limit);
+
+    // Changed entries that are not saved (yet): waiting to be written, or held back because
+    // saving fails. A store that keeps nothing by design (this base class) reports 0.
+    virtual std::size_t unsavedCount() const { return 0; }
+    // Why changes are not being saved; empty while saving works.
+    virtual std::string unsavedReason() const { return {}; }
 
     // Every entry, by key.
     std::map<std::string, StoreValue, std::less<>> entries() const {
@@ -47,11 +59,13 @@ public:
     bool hasPendingWrites() const { return !pending_.empty(); }
     long writeCount() const { return writes_; }    // set/delete calls so far
     long flushCount() const { return flushes_; }   // explicit flush() calls so far
-    long commitCount() const { return commits_; }  // commits that carried changes
+    long commitCount() const { return commits_; }  // handoffs that carried changes
 
 protected:
-    // Persists one batch of changes; the in-memory values already hold them.
-    virtual void commit(const StoreChanges& /*changes*/) {}
+    // Takes one batch of changes to save; the in-memory values already hold them.
+    virtual void commit(StoreChanges /*changes*/) {}
+    // Waits up to `limit` for every batch handed over to be saved; true when nothing is unsaved.
+    virtual bool waitUntilSaved(std::chrono::milliseconds /*limit*/) { return unsavedCount() == 0; }
     // Replaces the in-memory values without recording changes (used when loading).
     void load(std::unordered_map<std::string, StoreValue> values) { values_ = std::move(values); }
 

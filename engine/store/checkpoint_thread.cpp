@@ -11,7 +11,7 @@
 namespace engine {
 namespace {
 
-// The checkpointer waits for the main connection's short transactions, looking again often:
+// The checkpointer waits for the writing connection's short transactions, looking again often:
 // commits may come back to back with only brief gaps between them. It gives up after about a
 // second (the next long log asks again).
 constexpr std::chrono::microseconds kBusyPoll{50};
@@ -29,13 +29,24 @@ int waitForMainConnection(void* /*unused*/, int polls) {
     return 1;
 }
 
+// At shutdown the writing connection is idle, so only another program can hold the database
+// busy; the final checkpoint waits for it only briefly (the log keeps what it would copy).
+constexpr int kFinalBusyPolls = 2000;
+
+int waitBrieflyForAnotherProgram(void* /*unused*/, int polls) {
+    if (polls >= kFinalBusyPolls) return 0;
+    std::this_thread::sleep_for(kBusyPoll);
+    return 1;
+}
+
 sqlite::Connection openCheckpointConnection(const std::filesystem::path& database) {
     int rc = SQLITE_OK;
     std::string error;
     sqlite::Connection db = sqlite::openConnection(database, rc, error);
     if (!db) {
         log::error("Store: the background sync cannot open " + database.string() + " (" + error +
-                   "); saved entries survive a crash but not a power loss until the game exits");
+                   "); saved entries survive a crash, but nothing syncs them against a power loss "
+                   "while the game runs");
         return db;
     }
     sqlite3_busy_handler(db.get(), &waitForMainConnection, nullptr);
@@ -156,16 +167,19 @@ void CheckpointThread::run(std::stop_token stop) {
         failing = true;
         wake_.wait_for(lock, stop, kRetryDelay, [] { return false; });
     }
-    // Shutting down: the main connection is idle, so copy everything and empty the log.
+    // Shutting down: the writing connection is idle, so copy everything and empty the log.
     const long target = committed_;
     lock.unlock();
+    sqlite3_busy_handler(db, &waitBrieflyForAnotherProgram, nullptr);
     std::string error;
     if (checkpoint(db, SQLITE_CHECKPOINT_TRUNCATE, error).result == Checkpoint::Complete) {
         durable_ = target;
-    } else {
+    } else if (durable_.load() < target) {
+        // The commits are in the write-ahead log, which survives; the next start reads it.
         log::warning("Store: final sync of " + database_.string() + " did not finish (" +
                      (error.empty() ? std::string("database busy") : error) +
-                     "); closing the database completes it");
+                     "); the latest saved changes are in its write-ahead log, which the next "
+                     "start reads");
     }
 }
 

@@ -1,19 +1,23 @@
 #pragma once
-// The store's background thread. Main-thread commits are not synced (synchronous=NORMAL in WAL
-// mode), which keeps them to tens of microseconds and already survives a killed process. This
-// thread, on its own connection, makes them survive power loss too: shortly after a commit it
-// runs a WAL checkpoint, which syncs the log, copies it into the database file and syncs that.
+// The store's sync thread. Commits (made on the store's writing thread, store_writer.h) are not
+// synced (synchronous=NORMAL in WAL mode), which keeps them to tens of microseconds and already
+// survives a killed process. This thread, on its own connection, makes them survive power loss
+// too: shortly after a commit it runs a WAL checkpoint, which syncs the log, copies it into the
+// database file and syncs that.
 //
-// It also keeps the log short. A passive checkpoint never holds the main connection back, but
+// It also keeps the log short. A passive checkpoint never holds the writing connection back, but
 // the log only starts over when a commit finds every frame of it already copied, which commits
 // coming back to back (a run faster than real time) never do: the log then grows without end.
 // So once a commit leaves the log at `restartFrames`, the thread copies it at once in passive
 // passes until only a handful of frames are left, then runs a restarting checkpoint, which
-// holds the next commit back while it syncs that handful; the commit after it writes the log
-// from its start again. In real-time play a passive checkpoint finishes between two commits and
-// the log starts over on its own, long before it gets this far.
+// holds the next commit (on the writing thread, never the game's) back while it syncs that
+// handful; the commit after it writes the log from its start again. In real-time play a passive
+// checkpoint finishes between two commits and the log starts over on its own, long before it
+// gets this far.
 //
-// On destruction it runs a final truncating checkpoint and joins.
+// On destruction it runs a final truncating checkpoint and joins; when that cannot finish (another
+// program holds the database) and commits are not in the database file yet, a warning says they
+// wait in the write-ahead log, which the next start reads.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -40,7 +44,7 @@ public:
     CheckpointThread(const CheckpointThread&) = delete;
     CheckpointThread& operator=(const CheckpointThread&) = delete;
 
-    // A commit completed on the main connection, leaving `logFrames` frames in the log; cheap,
+    // A commit completed on the writing connection, leaving `logFrames` frames in the log; cheap,
     // never waits for the disk.
     void committed(long logFrames);
     // How many of the committed() calls a completed checkpoint has covered so far.

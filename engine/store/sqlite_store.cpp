@@ -1,13 +1,10 @@
 #include "engine/store/sqlite_store.h"
 
-#include <sqlite3.h>
-
-#include <algorithm>
+#include <optional>
+#include <set>
 #include <string>
 #include <system_error>
-#include <type_traits>
 #include <utility>
-#include <variant>
 
 #include "engine/core/log.h"
 #include "engine/store/set_aside.h"
@@ -17,40 +14,27 @@ namespace {
 
 const std::string kNothingSaved = "; this run uses an in-memory store and nothing will be saved";
 
-// Steps a statement that returns no rows and readies it for the next use.
-int runOnce(sqlite3_stmt* statement, sqlite3* db, std::string& error) {
-    const int rc = sqlite3_step(statement);
-    if (rc != SQLITE_DONE) error = sqlite::errorText(db);
-    sqlite3_reset(statement);
-    return rc;
-}
+// What open() gives when no database can be used: the game plays on, and every entry the run
+// changes counts as unsaved, so the run's end says that its progress was lost.
+class MemoryOnlyStore final : public KeyValueStore {
+public:
+    explicit MemoryOnlyStore(std::string reason) : reason_(std::move(reason)) {}
+    std::size_t unsavedCount() const override { return changed_.size(); }
+    std::string unsavedReason() const override { return reason_; }
 
-// Binds ?2 (type) and ?3 (value). Keys and values are always bound, never part of SQL text.
-int bindValue(sqlite3_stmt* statement, const StoreValue& value) {
-    return std::visit(
-        [statement](const auto& v) {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::int32_t>) {
-                const int rc = sqlite3_bind_text(statement, 2, "int", -1, SQLITE_STATIC);
-                return rc != SQLITE_OK ? rc : sqlite3_bind_int(statement, 3, v);
-            } else if constexpr (std::is_same_v<T, float>) {
-                const int rc = sqlite3_bind_text(statement, 2, "float", -1, SQLITE_STATIC);
-                return rc != SQLITE_OK ? rc : sqlite3_bind_double(statement, 3, v);
-            } else {
-                const int rc = sqlite3_bind_text(statement, 2, "string", -1, SQLITE_STATIC);
-                return rc != SQLITE_OK ? rc
-                                       : sqlite3_bind_text64(statement, 3, v.data(), v.size(),
-                                                             SQLITE_STATIC, SQLITE_UTF8);
-            }
-        },
-        value);
-}
+protected:
+    void commit(StoreChanges changes) override {
+        for (auto& entry : changes) changed_.insert(entry.first);
+    }
 
-// The log is made to start over at half its limit, so that the commits arriving while that
-// happens keep it within the limit. A log frame is one page plus its 24-byte header.
-long restartFrames(const sqlite::StoreDatabase& database) {
-    const int pageSize = sqlite::readSettings(database.connection.get()).pageSize;
-    return static_cast<long>(SqliteStore::kLogLimitBytes / 2 / (std::max(pageSize, 512) + 24));
+private:
+    std::string reason_;
+    std::set<std::string, std::less<>> changed_;
+};
+
+std::unique_ptr<KeyValueStore> memoryOnly(const std::string& message) {
+    log::error(message + kNothingSaved);
+    return std::make_unique<MemoryOnlyStore>(message.substr(std::string("Store: ").size()));
 }
 
 }  // namespace
@@ -59,23 +43,18 @@ std::unique_ptr<KeyValueStore> SqliteStore::open(const std::filesystem::path& da
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     if (ec) {
-        log::error("Store: cannot create the data folder " + dataDir.string() + " (" +
-                   ec.message() + ")" + kNothingSaved);
-        return std::make_unique<KeyValueStore>();
+        return memoryOnly("Store: cannot create the data folder " + dataDir.string() + " (" +
+                          ec.message() + ")");
     }
 
     const std::filesystem::path lockPath = dataDir / kLockFileName;
     FolderLock lock = FolderLock::acquire(lockPath);
     if (lock.outcome() == FolderLock::Outcome::HeldElsewhere) {
-        log::error("Store: the data folder " + dataDir.string() +
-                   " is in use by another process (" + lockPath.string() + " is locked)" +
-                   kNothingSaved);
-        return std::make_unique<KeyValueStore>();
+        return memoryOnly("Store: the data folder " + dataDir.string() +
+                          " is in use by another process (" + lockPath.string() + " is locked)");
     }
     if (!lock.held()) {
-        log::error("Store: cannot lock " + lockPath.string() + " (" + lock.error() + ")" +
-                   kNothingSaved);
-        return std::make_unique<KeyValueStore>();
+        return memoryOnly("Store: cannot lock " + lockPath.string() + " (" + lock.error() + ")");
     }
 
     const std::filesystem::path file = dataDir / kDatabaseFileName;
@@ -84,19 +63,17 @@ std::unique_ptr<KeyValueStore> SqliteStore::open(const std::filesystem::path& da
         std::string moveError;
         const std::optional<std::filesystem::path> aside = setAsideDatabase(file, moveError);
         if (!aside) {
-            log::error("Store: " + file.string() + " cannot be read (" + opened.error +
-                       ") and cannot be moved aside (" + moveError + "); it is left as it is" +
-                       kNothingSaved);
-            return std::make_unique<KeyValueStore>();
+            return memoryOnly("Store: " + file.string() + " cannot be read (" + opened.error +
+                              ") and cannot be moved aside (" + moveError +
+                              "); it is left as it is");
         }
         log::error("Store: " + file.string() + " cannot be read (" + opened.error +
                    "); moved it aside to " + aside->string() + " and starting from defaults");
         opened = sqlite::openStoreDatabase(file);
     }
     if (opened.failure != sqlite::OpenFailure::None) {
-        log::error("Store: cannot open " + file.string() + " (" + opened.error +
-                   "); it is left as it is" + kNothingSaved);
-        return std::make_unique<KeyValueStore>();
+        return memoryOnly("Store: cannot open " + file.string() + " (" + opened.error +
+                          "); it is left as it is");
     }
     const std::size_t count = opened.values.size();
     log::info("Store: opened " + file.string() + " (" + std::to_string(count) +
@@ -108,89 +85,38 @@ std::unique_ptr<KeyValueStore> SqliteStore::open(const std::filesystem::path& da
 SqliteStore::SqliteStore(FolderLock lock, std::filesystem::path path, sqlite::OpenedStore opened)
     : lock_(std::move(lock)),
       path_(std::move(path)),
-      db_(std::move(opened.database)),
-      checkpoints_(std::make_unique<CheckpointThread>(path_, restartFrames(db_))) {
+      writer_(std::make_unique<StoreWriter>(path_, std::move(opened.database))) {
     load(std::move(opened.values));
-    // Called on this thread at the end of every commit with the log's length; automatic
-    // checkpoints are off, so nothing else uses the hook.
-    sqlite3_wal_hook(
-        db_.connection.get(),
-        [](void* self, sqlite3*, const char*, int frames) {
-            static_cast<SqliteStore*>(self)->logFrames_ = frames;
-            return SQLITE_OK;
-        },
-        this);
-}
-
-sqlite::ConnectionSettings SqliteStore::settings() const {
-    return sqlite::readSettings(db_.connection.get());
 }
 
 SqliteStore::~SqliteStore() {
-    endFrame();
-    if (!unsaved_.empty()) commit(StoreChanges{});
-    if (!unsaved_.empty()) {
-        log::error("Store: " + std::to_string(unsaved_.size()) + " changes could not be saved to " +
-                   path_.string() + " before closing");
+    // A wait that already gave up is not repeated for the same handoffs.
+    const bool nothingNew = !hasPendingWrites() && handoffs_ == gaveUpAt_;
+    if (!nothingNew) finishSaving(kCloseWait);
+    const std::size_t unsaved = unsavedCount();
+    if (unsaved > 0) {
+        log::error("Store: " + std::to_string(unsaved) +
+                   (unsaved == 1 ? " change was" : " changes were") + " not saved to " +
+                   path_.string() + " (" + unsavedReason() + "); closing without them");
     }
-    checkpoints_.reset();  // final checkpoint, then the thread ends before the database closes
+    writer_.reset();  // the threads end before the database closes, and it before the lock goes
 }
 
-void SqliteStore::commit(const StoreChanges& changes) {
-    // Changes of a failed commit ride along with this one; the newer value of a key wins.
-    const StoreChanges* batch = &changes;
-    StoreChanges merged;
-    if (!unsaved_.empty()) {
-        merged.swap(unsaved_);
-        for (const auto& [key, value] : changes) merged.insert_or_assign(key, value);
-        batch = &merged;
-    }
-
-    std::string error;
-    if (write(*batch, error)) {
-        if (failing_) log::info("Store: saving to " + path_.string() + " works again");
-        failing_ = false;
-        checkpoints_->committed(logFrames_);
-        return;
-    }
-    if (!failing_) {
-        log::error("Store: saving " + std::to_string(batch->size()) + " changes to " +
-                   path_.string() + " failed (" + error +
-                   "); they stay in memory and are retried with the next save");
-    }
-    failing_ = true;
-    unsaved_ = batch == &changes ? changes : std::move(merged);
+void SqliteStore::commit(StoreChanges changes) {
+    writer_->submit(std::move(changes));
+    ++handoffs_;
 }
 
-bool SqliteStore::write(const StoreChanges& changes, std::string& error) {
-    sqlite3* db = db_.connection.get();
-    if (runOnce(db_.begin.get(), db, error) != SQLITE_DONE) return false;
+std::string SqliteStore::unsavedReason() const {
+    std::string problem = writer_->problem();
+    if (problem.empty() && unsavedCount() > 0) problem = "their commit had not finished";
+    return problem;
+}
 
-    for (const auto& [key, value] : changes) {
-        sqlite3_stmt* statement = value ? db_.upsert.get() : db_.erase.get();
-        int rc =
-            sqlite3_bind_text64(statement, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-        if (rc == SQLITE_OK && value) rc = bindValue(statement, *value);
-        if (rc != SQLITE_OK) {
-            // Retrying cannot help (an oversized value); the others are still saved.
-            log::error("Store: entry \"" + key + "\" cannot be saved to " + path_.string() + " (" +
-                       sqlite3_errstr(rc) + "); it is kept in memory only");
-            sqlite3_clear_bindings(statement);
-            continue;
-        }
-        if (runOnce(statement, db, error) != SQLITE_DONE) {
-            std::string ignored;
-            runOnce(db_.rollback.get(), db, ignored);
-            return false;
-        }
-    }
-
-    if (runOnce(db_.commit.get(), db, error) != SQLITE_DONE) {
-        std::string ignored;
-        if (!sqlite3_get_autocommit(db)) runOnce(db_.rollback.get(), db, ignored);
-        return false;
-    }
-    return true;
+bool SqliteStore::waitUntilSaved(std::chrono::milliseconds limit) {
+    const bool saved = writer_->waitUntilSaved(limit);
+    gaveUpAt_ = saved ? -1 : handoffs_;
+    return saved;
 }
 
 }  // namespace engine

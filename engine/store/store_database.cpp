@@ -14,7 +14,8 @@
 namespace engine::sqlite {
 namespace {
 
-// A main-thread commit never waits long on a lock; a failed commit is retried with the next one.
+// A commit (on the store's thread) waits this long on another connection's lock before it counts
+// as failed; the store's thread tries it again after a pause.
 constexpr int kBusyTimeoutMs = 50;
 
 constexpr std::string_view kCreateTable =
@@ -135,7 +136,7 @@ struct Opener {
         result.database.connection = openConnection(file, rc, error);
         if (!db()) return fail(rc, error);
         sqlite3_busy_timeout(db(), kBusyTimeoutMs);
-        // Checkpoints belong to the store's background thread, never to a main-thread commit.
+        // Checkpoints belong to the store's background thread, never to a commit.
         sqlite3_wal_autocheckpoint(db(), 0);
 
         std::string mode;
@@ -143,7 +144,7 @@ struct Opener {
         if (mode != "wal") {
             log::warning("Store: " + file.string() +
                          " cannot use a write-ahead log (journal mode " + mode +
-                         "); commits will sync on the main thread");
+                         "); each commit will sync to storage before the next");
         }
         if (!run("PRAGMA synchronous=NORMAL")) return false;
         // A log that starts over is cut back to this size instead of keeping its largest.

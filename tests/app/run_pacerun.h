@@ -59,7 +59,8 @@ struct Summary {
     int jumps = 0;
     int knockouts = 0;
     int respawns = 0;
-    // The counts named between "respawns N" and "state": "run-machine payments" -> N, ...
+    // The counts named between "respawns N" and "state" (revenue aside): "run-machine
+    // payments" -> N, ..., "unsaved changes" -> N
     std::map<std::string, int> counts;
     // The named count, or -1 when the line has none of that name.
     int count(const std::string& name) const {

@@ -4,16 +4,18 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/app/run_pacerun.h"
+#include "tests/support/file_override.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-using namespace pacerun_test;  // the run helpers of run_pacerun.h and TempDir
+using namespace pacerun_test;  // the run helpers of run_pacerun.h, TempDir, dropFileOverride
 
 // The level a run starts at: the first "Starting Level N" it logs.
 int startLevelOf(const RunResult& run) {
@@ -23,6 +25,12 @@ int startLevelOf(const RunResult& run) {
 
 bool mentions(const RunResult& run, const std::string& text) {
     return run.err.find(text) != std::string::npos;
+}
+
+int countOf(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
 }
 
 TEST(PacerunSavedProgress, AKilledRunKeepsTheLevelsItFinished) {
@@ -40,10 +48,14 @@ TEST(PacerunSavedProgress, AKilledRunKeepsTheLevelsItFinished) {
     ASSERT_EQ(next.exitCode, 0) << describe(next);
     EXPECT_TRUE(mentions(next, "Store: opened")) << describe(next);
     EXPECT_FALSE(mentions(next, "cannot")) << describe(next);
+    const std::optional<Summary> summary = parseSummary(next.out);
+    ASSERT_TRUE(summary) << describe(next);
+    EXPECT_EQ(summary->count("unsaved changes"), 0) << describe(next);
     // Level 2 was saved and flushed by the award that reached it, before level 3 was announced.
     EXPECT_GE(startLevelOf(next), 2) << describe(next);
 }
 
+// The second process plays on in memory, and its end says the run was not saved.
 TEST(PacerunSavedProgress, ASecondProcessOnTheSameFolderIsToldAndWritesNothing) {
     TempDir scratch;
     const std::string data = (scratch / "data").string();
@@ -53,9 +65,12 @@ TEST(PacerunSavedProgress, ASecondProcessOnTheSameFolderIsToldAndWritesNothing) 
 
     const RunResult second = runPacerun(
         {"--headless", "--frames", "5", "--data-dir", data, "--set-level", "7"}, scratch.path());
-    EXPECT_EQ(second.exitCode, 0) << describe(second);  // the game still runs, unsaved
+    EXPECT_EQ(second.exitCode, 1) << describe(second);
     EXPECT_TRUE(mentions(second, "is in use by another process")) << describe(second);
-    EXPECT_TRUE(parseSummary(second.out)) << describe(second);
+    const std::optional<Summary> summary = parseSummary(second.out);
+    ASSERT_TRUE(summary) << describe(second);
+    EXPECT_GT(summary->count("unsaved changes"), 0) << describe(second);
+    EXPECT_TRUE(mentions(second, "The run's progress was not saved: ")) << describe(second);
 
     holder.kill();
     holder.wait();
@@ -65,6 +80,39 @@ TEST(PacerunSavedProgress, ASecondProcessOnTheSameFolderIsToldAndWritesNothing) 
     EXPECT_TRUE(mentions(after, "Store: opened")) << describe(after);
     EXPECT_EQ(startLevelOf(after), 1) << "the second process's level reached the save\n"
                                       << describe(after);
+}
+
+// A save file the game may read but not write: the run plays from the saved level, says once
+// that progress is not being saved and why, counts what it could not save in its summary and
+// ends with status 1; nothing claims a save that did not happen.
+TEST(PacerunSavedProgress, AReadOnlySaveFileIsToldAndTheRunEndsWithStatus1) {
+    TempDir scratch;
+    const std::filesystem::path data = scratch / "data";
+    const std::vector<std::string> levelFour = {"--headless",  "--frames",    "5", "--data-dir",
+                                                data.string(), "--set-level", "4"};
+    const RunResult saving = runPacerun(levelFour, scratch.path());
+    ASSERT_EQ(saving.exitCode, 0) << describe(saving);
+    std::filesystem::permissions(data / "store.db", std::filesystem::perms::owner_read |
+                                                        std::filesystem::perms::group_read |
+                                                        std::filesystem::perms::others_read);
+    ASSERT_TRUE(dropFileOverride()) << "root could write the read-only file";
+
+    const RunResult run =
+        runPacerun({"--headless", "--frames", "5", "--data-dir", data.string(), "--set-level", "6"},
+                   scratch.path());
+    EXPECT_EQ(run.exitCode, 1) << describe(run);
+    EXPECT_EQ(startLevelOf(run), 4) << describe(run);
+    const std::optional<Summary> summary = parseSummary(run.out);
+    ASSERT_TRUE(summary) << describe(run);
+    EXPECT_EQ(summary->level, 6) << describe(run);
+    EXPECT_GT(summary->count("unsaved changes"), 0) << describe(run);
+    const std::string warning = "Store: progress is not being saved to " +
+                                (data / "store.db").string() +
+                                ": the database or its folder is read-only";
+    EXPECT_EQ(countOf(run.err, warning), 1) << describe(run);
+    EXPECT_EQ(countOf(run.err, "The run's progress was not saved: "), 1) << describe(run);
+    EXPECT_FALSE(mentions(run, "completes it")) << describe(run);
+    EXPECT_FALSE(mentions(run, "works again")) << describe(run);
 }
 
 TEST(PacerunSavedProgress, ADamagedSaveIsSetAsideAndTheGameStartsFresh) {

@@ -134,8 +134,8 @@ TEST(SqliteStore, BackgroundCheckpointCopiesCommitsIntoTheDatabaseFile) {
     auto* sqlite = dynamic_cast<SqliteStore*>(store.get());
     ASSERT_NE(sqlite, nullptr);
     store->setInt("GameManager.CurrentLevel", 12);
-    store->flush();
-    // Wait for the store's own thread; no main-thread call triggers it.
+    ASSERT_TRUE(store->finishSaving(std::chrono::seconds(10)));
+    // Wait for the store's sync thread; no main-thread call triggers it.
     for (int i = 0; i < 2000 && sqlite->durableCommitCount() < 1; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -198,10 +198,12 @@ TEST(SqliteStore, WriteAheadLogStaysWithinItsLimitWhenCommitsOutpaceTheSyncs) {
     // twice the target; unchecked, this log reaches 33 MB.
     EXPECT_LE(largest, 2 * limit);
     // Every commit still reaches the database file.
-    for (int i = 0; i < 2000 && sqlite->durableCommitCount() < kCommits; ++i) {
+    ASSERT_TRUE(store->finishSaving(std::chrono::seconds(10)));
+    const long commits = sqlite->transactionCount();
+    for (int i = 0; i < 2000 && sqlite->durableCommitCount() < commits; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    EXPECT_EQ(sqlite->durableCommitCount(), kCommits);
+    EXPECT_EQ(sqlite->durableCommitCount(), commits);
     store.reset();
     EXPECT_EQ(openSqlite(dir.path())->getInt("GameManager.CurrentPoints"), kCommits);
 }

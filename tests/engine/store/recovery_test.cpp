@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -197,9 +198,11 @@ int waitForExit(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// The store commits on its own thread: a handoff is safe from a kill once the store counts it
+// saved. The child reports that count after every handoff (handoff i sets the counter to i).
 TEST(SqliteStoreRecovery, KilledProcessKeepsEveryCompletedCommit) {
     for (const bool viaFlush : {true, false}) {
-        SCOPED_TRACE(viaFlush ? "committed by flush" : "committed at the end of a frame");
+        SCOPED_TRACE(viaFlush ? "handed over by flush" : "handed over at the end of a frame");
         TempDir dir;
         int reports[2];
         ASSERT_EQ(pipe(reports), 0);
@@ -208,12 +211,14 @@ TEST(SqliteStoreRecovery, KilledProcessKeepsEveryCompletedCommit) {
         if (pid == 0) {
             close(reports[0]);
             auto store = SqliteStore::open(dir.path());
-            if (!isSqlite(store)) _exit(2);
+            auto* sqlite = dynamic_cast<SqliteStore*>(store.get());
+            if (!sqlite) _exit(2);
             for (std::int32_t i = 1;; ++i) {
                 store->setInt("counter", i);
                 store->setFloat("half", static_cast<float>(i) * 0.5f);
                 viaFlush ? store->flush() : store->endFrame();
-                if (write(reports[1], &i, sizeof i) != sizeof i) _exit(3);
+                const auto saved = static_cast<std::int32_t>(sqlite->savedHandoffCount());
+                if (write(reports[1], &saved, sizeof saved) != sizeof saved) _exit(3);
             }
         }
         close(reports[1]);
@@ -229,8 +234,7 @@ TEST(SqliteStoreRecovery, KilledProcessKeepsEveryCompletedCommit) {
         auto store = SqliteStore::open(dir.path());
         ASSERT_TRUE(isSqlite(store));
         const std::int32_t counter = store->getInt("counter");
-        EXPECT_GE(counter, last);
-        EXPECT_LE(counter, last + 1);  // the commit under way at the kill may or may not land
+        EXPECT_GE(counter, last);  // handoffs after the last report may or may not have landed
         EXPECT_EQ(store->getFloat("half"), static_cast<float>(counter) * 0.5f)
             << "the entries of one commit land together";
     }
@@ -268,10 +272,13 @@ TEST(SqliteStoreRecovery, SecondProcessGetsAClearErrorAndTheFirstKeepsSaving) {
                                       (dir / "store.lock").string() + " is locked)"),
                   1);
         EXPECT_EQ(log.countContaining("nothing will be saved"), 1);
-        // The game goes on with an in-memory store.
+        // The game goes on with an in-memory store, which counts what it changes as unsaved.
         second->setInt("owner", 99);
         second->flush();
         EXPECT_EQ(second->getInt("owner"), 99);
+        EXPECT_FALSE(second->finishSaving(std::chrono::milliseconds(0)));
+        EXPECT_EQ(second->unsavedCount(), 1u);
+        EXPECT_NE(second->unsavedReason().find("in use by another process"), std::string::npos);
     }
     ASSERT_EQ(write(proceed[1], &signal, 1), 1);
     EXPECT_EQ(waitForExit(pid), 0);
@@ -296,7 +303,7 @@ TEST(SqliteStoreRecovery, FailedCommitIsKeptAndSavedWithTheNextOne) {
         auto* sqlite = dynamic_cast<SqliteStore*>(store.get());
         if (!sqlite) _exit(2);
         store->setInt("before", 1);
-        store->flush();
+        if (!store->finishSaving(std::chrono::seconds(10))) _exit(3);
         rlimit normal{};
         getrlimit(RLIMIT_FSIZE, &normal);
         rlimit tight = normal;
@@ -304,16 +311,18 @@ TEST(SqliteStoreRecovery, FailedCommitIsKeptAndSavedWithTheNextOne) {
         if (setrlimit(RLIMIT_FSIZE, &tight) != 0) _exit(3);
 
         store->setString("big", std::string(1 << 20, 'b'));
-        store->flush();
-        if (sqlite->unsavedCount() != 1) _exit(4);
+        if (store->finishSaving(std::chrono::milliseconds(300))) _exit(4);
+        if (sqlite->unsavedCount() != 1) _exit(9);
         store->setInt("before", 2);
-        store->flush();  // still failing: kept, and no second error line
+        // Still failing: kept, and no second warning.
+        if (store->finishSaving(std::chrono::milliseconds(300))) _exit(5);
         if (sqlite->unsavedCount() != 2) _exit(5);
-        if (log.countContaining("changes to " + database + " failed (") != 1) _exit(6);
+        if (log.countContaining("Store: progress is not being saved to " + database + ": ") != 1)
+            _exit(6);
 
         setrlimit(RLIMIT_FSIZE, &normal);
         store->setInt("after", 3);
-        store->flush();
+        if (!store->finishSaving(std::chrono::seconds(10))) _exit(7);
         if (sqlite->unsavedCount() != 0) _exit(7);
         if (!log.contains("Store: saving to " + database + " works again")) _exit(8);
         store.reset();
