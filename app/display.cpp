@@ -58,6 +58,13 @@ Display openDisplay(const RunOptions& options, std::string& error) {
     return display;
 }
 
+Display openOffscreenDisplay(int width, int height) {
+    RunOptions sized;
+    sized.width = width;
+    sized.height = height;
+    return openSurface(sized, DisplayKind::Offscreen);
+}
+
 int probeWindow(const RunOptions& options) {
     if (!platform::displayAvailable()) {
         std::fprintf(stderr, "pacerun: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");

@@ -30,6 +30,10 @@ struct Display {
 // asked for and no GL ES 3 surface could be opened.
 Display openDisplay(const RunOptions& options, std::string& error);
 
+// An offscreen GL ES 3 surface of this size for drawing pictures outside a run (the balance
+// plot); Headless when none can be opened.
+Display openOffscreenDisplay(int width, int height);
+
 // Opens a real window with a GL ES 3 context and closes it again; 0 when that works, 1 when it
 // does not, with one line saying which.
 int probeWindow(const RunOptions& options);

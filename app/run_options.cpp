@@ -1,5 +1,6 @@
 #include "app/run_options.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -153,6 +154,20 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
     cli.add_flag("--overlay", options.overlay,
                  "Show the developer overlay from the first frame (ad formats, countdown, last "
                  "records, frame times); in a window F3 toggles it");
+    std::string balanceReport;
+    auto* balanceOpt = cli.add_option(
+        "--balance-report", balanceReport,
+        "Write the run's balance report to this folder: levels.csv (level, time_reached_s, "
+        "points, walking_speed, knockouts; one row per level reached, the starting one at 0 s, "
+        "points the run's total then) and levels.png, the time to reach each level plotted "
+        "against the level");
+    std::vector<std::string> plotBalance;
+    auto* plotOpt = cli.add_option("--plot-balance", plotBalance,
+                                   "Draw saved levels.csv tables into one plot, one line per "
+                                   "table, and exit without running the game")
+                        ->type_name("PNG CSV...")
+                        ->expected(2, CLI::detail::expected_max_vector_size)
+                        ->excludes(balanceOpt);
     cli.add_flag("--probe-window", options.probeWindow,
                  "Exit 0 if a window with an OpenGL ES 3 context can be opened, 1 otherwise");
     try {
@@ -208,6 +223,25 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
             return 2;
         }
         options.pauses.push_back(*span);
+    }
+    if (*balanceOpt) {
+        if (balanceReport.empty()) {
+            std::fprintf(stderr, "pacerun: --balance-report needs a folder name\n");
+            return 2;
+        }
+        options.balanceReport = balanceReport;
+    }
+    if (*plotOpt) {
+        const bool named = std::none_of(plotBalance.begin(), plotBalance.end(),
+                                        [](const std::string& file) { return file.empty(); });
+        if (plotBalance.size() < 2 || !named) {
+            std::fprintf(stderr,
+                         "pacerun: --plot-balance needs the picture's file name and at least one "
+                         "table's\n");
+            return 2;
+        }
+        options.plotBalance = plotBalance.front();
+        options.plotBalanceTables.assign(plotBalance.begin() + 1, plotBalance.end());
     }
     options.dataDir = dataDir;
     options.contentDir = contentDir;

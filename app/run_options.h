@@ -52,6 +52,11 @@ struct RunOptions {
     bool watchContent = false;
     // Scripted trips to the background (--pause-at), in run seconds.
     std::vector<PauseSpan> pauses;
+    // The balance report's folder (--balance-report): levels.csv and levels.png.
+    std::optional<std::filesystem::path> balanceReport;
+    // --plot-balance PNG CSV...: draw saved balance tables into one plot instead of running.
+    std::optional<std::filesystem::path> plotBalance;
+    std::vector<std::filesystem::path> plotBalanceTables;
 };
 
 // Parses argv. Returns the exit code to end with when the run should not go on (--help, errors).

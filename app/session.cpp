@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/ad_network_view.h"
+#include "app/balance_report.h"
 #include "app/content_reloader.h"
 #include "app/dev_overlay.h"
 #include "app/engine_setup.h"
@@ -211,10 +212,10 @@ std::vector<std::filesystem::path> prepareWorld(engine::World& world, const RunO
     return gameContent->failed;
 }
 
-int runSession(const RunOptions& options) {
-    if (options.probeWindow) return probeWindow(options);
-    installStopSignals();
-    engine::log::setStderrEnabled(!options.quiet);
+namespace {
+
+// The run itself; `balance`, when given, watches every frame of it.
+int playSession(const RunOptions& options, BalanceRecorder* balance) {
     bool scriptRefused = false;
     std::optional<engine::input::InputScript> inputScript =
         loadInputScript(options, scriptRefused);
@@ -283,6 +284,8 @@ int runSession(const RunOptions& options) {
     long framesRun = 0;
     // Once the game scene has started (the first frame, or after the front end).
     int levelToSet = options.setLevel.value_or(0);  // 0: nothing (left) to set
+    // The report starts from the level the run starts in: after --set-level, when given.
+    if (balance && levelToSet == 0) balance->observe(world);
     double frozenFor = 0;
     bool stuckFrozen = false;
     while (!runFinished(world, options, framesRun, windowed)) {
@@ -303,6 +306,7 @@ int runSession(const RunOptions& options) {
                 manager->SetCurrentLevel(levelToSet);
                 levelToSet = 0;
             }
+        if (balance && levelToSet == 0) balance->observe(world);
     }
     if (const int signal = stopSignal())
         engine::log::info("Stopped by signal " + std::to_string(signal) + " after " +
@@ -330,6 +334,30 @@ int runSession(const RunOptions& options) {
     }
     if (!screenshotOk || !saved) return 1;
     return unusedContent.empty() ? 0 : kExitIncompleteContent;
+}
+
+}  // namespace
+
+int runSession(const RunOptions& options) {
+    if (options.probeWindow) return probeWindow(options);
+    engine::log::setStderrEnabled(!options.quiet);
+    if (options.plotBalance)
+        return plotBalanceFiles(*options.plotBalance, options.plotBalanceTables, options.quiet);
+    installStopSignals();
+    std::optional<BalanceReport> balance;
+    if (options.balanceReport) {
+        std::string error;
+        balance = BalanceReport::open(*options.balanceReport, error);
+        if (!balance) {
+            std::fprintf(stderr, "pacerun: --balance-report: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    const int status = playSession(options, balance ? &balance->recorder() : nullptr);
+    // A run that failed before the game started has said why; it leaves no report.
+    if (!balance || (status != 0 && balance->recorder().levels().empty())) return status;
+    // The world and its display are gone: the plot opens a surface of its own.
+    return balance->write(options.quiet) ? status : 1;
 }
 
 }  // namespace app
