@@ -50,10 +50,10 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
         "exists; --headless runs without one and ends with a summary."};
     cli.footer(
         "Exit status: 0 when the run did its job; 1 when it could not run (data folder, display, "
-        "screenshot) or when its progress was not saved (the summary's unsaved changes above 0; "
-        "an error line says why); 2 when an input script, the simulator scenario or the "
-        "settings file was refused (the run does not start) or when it played without a content "
-        "file that could not be loaded (the summary line still prints).\n"
+        "screenshot, balance report) or when its progress was not saved (the summary's unsaved "
+        "changes above 0; an error line says why); 2 when an input script, the simulator "
+        "scenario or the settings file was refused (the run does not start) or when it played "
+        "without a content file that could not be loaded (the summary line still prints).\n"
         "The outside SDKs (ad mediation, the second ad network, analytics and remote "
         "configuration, attribution) are local simulators scripted by the scenario; every call "
         "and event they see is recorded in services.jsonl in the data folder, with no key or "
