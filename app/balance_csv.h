@@ -2,8 +2,8 @@
 // The balance report's table: one row per level a run reached, written as levels.csv with the
 // header `level,time_reached_s,points,walking_speed,knockouts`, and read back for plotting.
 //   level           the level number
-//   time_reached_s  game time (scaled seconds since the run started) when the level began; the
-//                   level the run started in is at 0
+//   time_reached_s  game time (scaled seconds) from the start of the game to when the level
+//                   began; the level the game started in is at 0
 //   points          the points the run had earned in total when the level began (0 at the start;
 //                   the surplus an award carried into the level included)
 //   walking_speed   the level's walking speed in m/s; empty when the catalogue has no such level

@@ -29,7 +29,10 @@ void BalanceRecorder::observe(engine::World& world) {
     if (!manager) return;
     const int level = manager->CurrentLevelNumber();
     const std::int32_t points = manager->CurrentPoints();
-    const double time = world.time().time;
+    if (levels_.empty()) startTime_ = world.time().time;
+    // Counted from the game's start, so a run through the front end compares with one that
+    // starts in the game.
+    const double time = world.time().time - startTime_;
     if (levels_.empty()) {
         lastLevel_ = level;
         lastPoints_ = points;

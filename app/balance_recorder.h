@@ -1,7 +1,7 @@
 #pragma once
 // Watches the progress hub from outside the game, once per frame, and keeps the balance report's
-// rows: the level the run starts in, then every level it reaches, with the game time, the run's
-// points total, the walking speed and the knock-outs while the level was current.
+// rows: the level the game starts in, then every level it reaches, with the game time since the
+// start, the run's points total, the walking speed and the knock-outs while the level was current.
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +28,7 @@ private:
     void countKnockouts(engine::World& world);
 
     std::vector<LevelReached> levels_;
+    double startTime_ = 0;  // game time when the hub was first seen
     int lastLevel_ = 0;
     std::int32_t lastPoints_ = 0;
     std::int64_t pointsEarned_ = 0;

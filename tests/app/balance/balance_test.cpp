@@ -47,7 +47,8 @@ struct HubScene {
 TEST(BalanceRecorder, KeepsEveryLevelReachedWithTheTimePointsSpeedAndKnockouts) {
     HubScene scene({{1, 10, 1, 5}, {2, 10, 1, 6}, {3, 30, 1, 7}});
     app::BalanceRecorder recorder;
-    recorder.observe(scene.world);  // before the first frame: the start, at 0 s
+    scene.frame();                  // time spent before the game (the front end) does not count
+    recorder.observe(scene.world);  // the start, at 0 s
     scene.frame();
     scene.manager->AddPoints(4);
     scene.player->TriggerExplosionAt({0, 0, 0});
