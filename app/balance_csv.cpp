@@ -12,6 +12,9 @@
 namespace app {
 namespace {
 
+// The highest level a table may name (as --set-level), so a plot's axis stays countable.
+constexpr int kMaxLevel = 1000000;
+
 enum Column { kLevel, kTime, kPoints, kSpeed, kKnockouts, kColumns };
 constexpr const char* kColumnNames[kColumns] = {"level", "time_reached_s", "points",
                                                "walking_speed", "knockouts"};
@@ -104,8 +107,10 @@ std::optional<BalanceRun> readBalanceCsv(const std::filesystem::path& path) {
         }
         const RowReader cell{row, where};
         const std::optional<int> level = cell.get<int>(kLevel);
-        if (!level || *level < 1) {
-            if (level) engine::log::warning(where + "column \"level\": must be 1 or more");
+        if (!level || *level < 1 || *level > kMaxLevel) {
+            if (level)
+                engine::log::warning(where + "column \"level\": must be 1 to " +
+                                     std::to_string(kMaxLevel));
             engine::log::warning(where + "the row has no level and is left out");
             continue;
         }

@@ -29,17 +29,17 @@ void BalanceRecorder::observe(engine::World& world) {
     if (!manager) return;
     const int level = manager->CurrentLevelNumber();
     const std::int32_t points = manager->CurrentPoints();
-    if (levels_.empty()) startTime_ = world.time().time;
-    // Counted from the game's start, so a run through the front end compares with one that
-    // starts in the game.
-    const double time = world.time().time - startTime_;
     if (levels_.empty()) {
+        // Times count from here, the game's start, so a run through the front end compares with
+        // one that starts in the game.
+        startTime_ = world.time().time;
         lastLevel_ = level;
         lastPoints_ = points;
-        reach(level, time, walkingSpeed(*manager, level));
+        reach(level, 0.0, walkingSpeed(*manager, level));
         countKnockouts(world);
         return;
     }
+    const double time = world.time().time - startTime_;
     countKnockouts(world);  // a knock-out in the frame of an advance counts for the level left
     if (level == lastLevel_) {
         pointsEarned_ += std::max(0, points - lastPoints_);  // a reset earns nothing

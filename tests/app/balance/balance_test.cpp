@@ -148,7 +148,8 @@ TEST_F(BalanceCsv, ADamagedRowBecomesAGapNamedByLineAndColumn) {
         {"2,-3,40,5,0", true, false, "line 2: column \"time_reached_s\": must not be negative"},
         {"2,12.5,lots,5,0", true, true, "line 2: column \"points\": expected a number"},
         {"two,12.5,40,5,0", false, false, "line 2: column \"level\": expected a number"},
-        {"0,12.5,40,5,0", false, false, "line 2: column \"level\": must be 1 or more"},
+        {"0,12.5,40,5,0", false, false, "line 2: column \"level\": must be 1 to 1000000"},
+        {"2147483647,12.5,40,5,0", false, false, "line 2: column \"level\": must be 1 to"},
         {"2,12.5,40", false, false, "line 2: expected 5 comma-separated cells, got 3"},
     };
     for (const Case& c : cases) {
