@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 
 #include "app/display.h"
@@ -128,6 +129,16 @@ void drawAxes(engine::World& world, engine::GameObject& root, const BalancePlotS
           {area.x, 40, area.width, 44}, ui::TextAnchor::MiddleRight, 22, kNoteColor);
 }
 
+// A table's path as it fits the legend: whole, else its folder and file name, else their end.
+std::string legendName(const std::string& path) {
+    constexpr std::size_t kFits = 44;
+    if (path.size() <= kFits) return path;
+    const std::filesystem::path whole(path);
+    const std::string shorter = (whole.parent_path().filename() / whole.filename()).string();
+    if (shorter.size() <= kFits) return shorter;
+    return "..." + shorter.substr(shorter.size() - (kFits - 3));
+}
+
 void drawLegend(engine::World& world, engine::GameObject& root,
                 const std::vector<BalanceRun>& runs) {
     const ui::Rect area = BalancePlotScale::area();
@@ -139,8 +150,7 @@ void drawLegend(engine::World& world, engine::GameObject& root,
         const float y = panel.max().y - 8 - kRow * static_cast<float>(i + 1);
         box(world, root, "BalancePlotSwatch", {panel.x + 14, y + kRow / 2 - 4, 44, 8},
             balanceRunColor(i));
-        std::string name = runs[i].name;
-        if (name.size() > 44) name = "..." + name.substr(name.size() - 41);
+        std::string name = legendName(runs[i].name);
         if (runs[i].levels.empty()) name += " (no levels)";
         label(world, root, name, {panel.x + 70, y, panel.width - 80, kRow},
               ui::TextAnchor::MiddleLeft, 24);
