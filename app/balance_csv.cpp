@@ -17,7 +17,7 @@ constexpr int kMaxLevel = 1000000;
 
 enum Column { kLevel, kTime, kPoints, kSpeed, kKnockouts, kColumns };
 constexpr const char* kColumnNames[kColumns] = {"level", "time_reached_s", "points",
-                                               "walking_speed", "knockouts"};
+                                                "walking_speed", "knockouts"};
 
 std::string trimmed(std::string text) {
     const auto first = text.find_first_not_of(" \t\r");
@@ -45,7 +45,6 @@ std::optional<Number> parse(const std::string& text) {
         if (!std::isfinite(value)) return std::nullopt;
     return value;
 }
-
 
 // The cells of one row. An empty cell is a value nobody recorded; anything else must read as a
 // number, or it is reported and read as empty.

@@ -207,10 +207,10 @@ std::vector<ui::Rect> lineRects(Vec2 a, Vec2 b, float thickness) {
 }
 
 Color balanceRunColor(std::size_t run) {
-    static const Color kColors[] = {
-        {0.12f, 0.47f, 0.71f, 1}, {0.89f, 0.47f, 0.1f, 1},  {0.17f, 0.63f, 0.17f, 1},
-        {0.84f, 0.15f, 0.16f, 1}, {0.58f, 0.4f, 0.74f, 1},  {0.55f, 0.34f, 0.29f, 1},
-        {0.89f, 0.47f, 0.76f, 1}, {0.5f, 0.5f, 0.5f, 1}};
+    static const Color kColors[] = {{0.12f, 0.47f, 0.71f, 1}, {0.89f, 0.47f, 0.1f, 1},
+                                    {0.17f, 0.63f, 0.17f, 1}, {0.84f, 0.15f, 0.16f, 1},
+                                    {0.58f, 0.4f, 0.74f, 1},  {0.55f, 0.34f, 0.29f, 1},
+                                    {0.89f, 0.47f, 0.76f, 1}, {0.5f, 0.5f, 0.5f, 1}};
     return kColors[run % std::size(kColors)];
 }
 

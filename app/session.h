@@ -17,7 +17,8 @@ std::vector<std::filesystem::path> prepareWorld(engine::World& world, const RunO
                                                 Display& display);
 
 // Exit status: 0 when the run did its job; 1 when it could not run (data folder, display,
-// screenshot, balance report); 2 when it played without content that failed to load (the summary still prints).
+// screenshot, balance report); 2 when it played without content that failed to load (the summary
+// still prints).
 // With --plot-balance it only draws saved balance tables (balance_report.h).
 int runSession(const RunOptions& options);
 

@@ -91,8 +91,8 @@ TEST(BalanceReportRun, AReportFolderThatCannotBeWrittenStopsTheRunBeforeItStarts
                     "--balance-report", report.string()},
                    scratch.path());
     EXPECT_EQ(run.exitCode, 1) << describe(run);
-    EXPECT_TRUE(says(run, "--balance-report: cannot make the balance report folder " +
-                              report.string()))
+    EXPECT_TRUE(
+        says(run, "--balance-report: cannot make the balance report folder " + report.string()))
         << describe(run);
     EXPECT_EQ(run.out.find("Summary:"), std::string::npos) << describe(run);
 }
@@ -118,7 +118,9 @@ TEST(BalanceReportRun, PlottingRefusesATableItCannotReadAndNamesIt) {
         int exitCode;
         std::string said;
     } cases[] = {
-        {{(scratch / "missing.csv").string()}, 2, (scratch / "missing.csv").string() + " was refused"},
+        {{(scratch / "missing.csv").string()},
+         2,
+         (scratch / "missing.csv").string() + " was refused"},
         {{(scratch / "headless.csv").string()}, 2, "headless.csv: line 1: expected the header"},
         {{}, 2, "--plot-balance needs the picture's file name and at least one table's"},
         {{""}, 2, "--plot-balance needs"},

@@ -33,13 +33,14 @@ struct HubScene {
         engine::log::setStderrEnabled(false);
         world.store().setInt(GameManager::CurrentLevelPrefKey, startLevel);
         auto database = std::make_shared<const game::LevelDatabase>(std::move(levels));
-        world.loadSceneNow({"game", [&](engine::World& w) {
-                                manager = &w.createObject("GameManager")
-                                               .addConfiguredComponent<GameManager>(
-                                                   [&](GameManager& m) { m.levelDatabase = database; });
-                                player = &w.createObject("Player")
-                                              .addComponent<game::PlayerHurdleExplosionRagdoll>();
-                            }});
+        world.loadSceneNow(
+            {"game", [&](engine::World& w) {
+                 manager = &w.createObject("GameManager")
+                                .addConfiguredComponent<GameManager>(
+                                    [&](GameManager& m) { m.levelDatabase = database; });
+                 player =
+                     &w.createObject("Player").addComponent<game::PlayerHurdleExplosionRagdoll>();
+             }});
     }
     void frame() { world.step(0.25f); }
 };
@@ -72,8 +73,8 @@ TEST(BalanceRecorder, KeepsEveryLevelReachedWithTheTimePointsSpeedAndKnockouts) 
         double speed;
         int knockouts;
     };
-    const Expected expected[] = {{1, 0, 0, 5, 1}, {2, 0.5, 29, 6, 0}, {3, 0.5, 29, 7, 0},
-                                 {1, 1.0, 50, 5, 0}};
+    const Expected expected[] = {
+        {1, 0, 0, 5, 1}, {2, 0.5, 29, 6, 0}, {3, 0.5, 29, 7, 0}, {1, 1.0, 50, 5, 0}};
     for (std::size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE("row " + std::to_string(i));
         EXPECT_EQ(rows[i].level, expected[i].level);
@@ -119,8 +120,8 @@ protected:
 };
 
 TEST_F(BalanceCsv, ReadsBackWhatItWrites) {
-    const std::vector<LevelReached> rows = {{1, 0.0, 0, 5.0, 2}, {2, 61.25, 210, 5.5, 0},
-                                            {3, 130.5, 455, std::nullopt, 1}};
+    const std::vector<LevelReached> rows = {
+        {1, 0.0, 0, 5.0, 2}, {2, 61.25, 210, 5.5, 0}, {3, 130.5, 455, std::nullopt, 1}};
     const auto run = app::readBalanceCsv(write(app::formatBalanceCsv(rows)));
     ASSERT_TRUE(run);
     ASSERT_EQ(run->levels.size(), rows.size());
@@ -183,8 +184,8 @@ bool covered(const std::vector<engine::ui::Rect>& rects, Vec2 p) {
 
 float distanceToSegment(Vec2 p, Vec2 a, Vec2 b) {
     const Vec2 d = b - a;
-    const float t = glm::dot(d, d) > 0 ? glm::clamp(glm::dot(p - a, d) / glm::dot(d, d), 0.f, 1.f)
-                                       : 0.f;
+    const float t =
+        glm::dot(d, d) > 0 ? glm::clamp(glm::dot(p - a, d) / glm::dot(d, d), 0.f, 1.f) : 0.f;
     return glm::length(p - (a + d * t));
 }
 
@@ -193,13 +194,14 @@ TEST(BalanceLine, CoversTheSegmentWithinItsThicknessAndFewRectangles) {
         Vec2 a, b;
         std::size_t most;  // rectangles at most: one per unit of the shorter extent
     } cases[] = {
-        {{0, 0}, {300, 0}, 1},      {{10, 10}, {10, 400}, 1},  {{0, 0}, {100, 100}, 100},
-        {{0, 0}, {40, 700}, 40},    {{500, 80}, {20, 95}, 15}, {{5, 5}, {5, 5}, 1},
+        {{0, 0}, {300, 0}, 1},     {{10, 10}, {10, 400}, 1},  {{0, 0}, {100, 100}, 100},
+        {{0, 0}, {40, 700}, 40},   {{500, 80}, {20, 95}, 15}, {{5, 5}, {5, 5}, 1},
         {{0, 300}, {600, 0}, 300},
     };
     const float thickness = 5;
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.a.x << "," << c.a.y << " -> " << c.b.x << "," << c.b.y);
+        SCOPED_TRACE(testing::Message()
+                     << c.a.x << "," << c.a.y << " -> " << c.b.x << "," << c.b.y);
         const auto rects = app::lineRects(c.a, c.b, thickness);
         EXPECT_LE(rects.size(), c.most);
         for (int i = 0; i <= 100; ++i)

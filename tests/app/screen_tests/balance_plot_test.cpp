@@ -63,13 +63,12 @@ int colouredInArea(const engine::render::Image& image, Color colour) {
 }
 
 // Draws the plot, or skips where Mesa is missing (and fails where it is there yet cannot draw).
-#define DRAW_OR_SKIP(picture, runs)                                                      \
-    std::string drawError;                                                               \
-    const std::optional<engine::render::Image> picture =                                 \
-        app::drawBalancePlot((runs), drawError);                                         \
-    if (!picture) {                                                                      \
-        if (!pacerun_test::mesaInstalled()) GTEST_SKIP() << "Mesa is not installed";     \
-        FAIL() << "the plot could not be drawn, though Mesa is installed: " << drawError; \
+#define DRAW_OR_SKIP(picture, runs)                                                               \
+    std::string drawError;                                                                        \
+    const std::optional<engine::render::Image> picture = app::drawBalancePlot((runs), drawError); \
+    if (!picture) {                                                                               \
+        if (!pacerun_test::mesaInstalled()) GTEST_SKIP() << "Mesa is not installed";              \
+        FAIL() << "the plot could not be drawn, though Mesa is installed: " << drawError;         \
     }
 
 Vec2 midpoint(const app::BalancePlotScale& scale, const LevelReached& a, const LevelReached& b) {
@@ -79,9 +78,9 @@ Vec2 midpoint(const app::BalancePlotScale& scale, const LevelReached& a, const L
 TEST(BalancePlot, ALevelNeverReachedOrWithoutATimeBreaksTheLine) {
     engine::log::setStderrEnabled(false);
     // Level 4 is missing and level 7 has no time.
-    const BalanceRun broken{"broken",
-                            {{1, 0.0}, {2, 20.0}, {3, 45.0}, {5, 90.0}, {6, 120.0},
-                             {7, std::nullopt}, {8, 170.0}}};
+    const BalanceRun broken{
+        "broken",
+        {{1, 0.0}, {2, 20.0}, {3, 45.0}, {5, 90.0}, {6, 120.0}, {7, std::nullopt}, {8, 170.0}}};
     DRAW_OR_SKIP(picture, std::vector<BalanceRun>{broken});
     const app::BalancePlotScale scale({broken});
     const Color colour = app::balanceRunColor(0);
@@ -111,10 +110,10 @@ TEST(BalancePlot, EachRunHasALineOfItsOwnColour) {
         const Color colour = app::balanceRunColor(i);
         EXPECT_GT(colouredInArea(*picture, colour), 400);
         for (std::size_t k = 0; k + 1 < runs[i].levels.size(); ++k)
-            EXPECT_GT(colouredAround(*picture,
-                                     midpoint(scale, runs[i].levels[k], runs[i].levels[k + 1]),
-                                     colour),
-                      10);
+            EXPECT_GT(
+                colouredAround(*picture, midpoint(scale, runs[i].levels[k], runs[i].levels[k + 1]),
+                               colour),
+                10);
     }
     // The third colour is only in the legend's swatch, none of it in the plot's lines.
     EXPECT_LT(colouredInArea(*picture, app::balanceRunColor(2)), 600);
@@ -127,10 +126,10 @@ TEST(BalanceReport, AShortAutoplayRunWritesItsTableAndAPlotWithALine) {
     pacerun_test::TempDir dir;
     const auto report = dir / "report";
     const auto output = dir / "out.txt";
-    const int status = run(std::string(PACERUN_EXE) +
-                           " --headless --autoplay --seconds 120 --quiet --data-dir " +
-                           quoted(dir / "data") + " --balance-report " + quoted(report) + " >" +
-                           quoted(output) + " 2>&1");
+    const int status =
+        run(std::string(PACERUN_EXE) + " --headless --autoplay --seconds 120 --quiet --data-dir " +
+            quoted(dir / "data") + " --balance-report " + quoted(report) + " >" + quoted(output) +
+            " 2>&1");
     const std::string said = readFile(output);
     const bool canDraw = pacerun_test::mesaInstalled();
     ASSERT_EQ(status, canDraw ? 0 : 1) << said;
@@ -166,8 +165,7 @@ TEST(BalanceReport, AShortAutoplayRunWritesItsTableAndAPlotWithALine) {
     // The summary counts the run's knock-outs and ends in the last level reached.
     EXPECT_NE(said.find("level " + std::to_string(rows.back().level) + ","), std::string::npos)
         << said;
-    EXPECT_NE(said.find("knockouts " + std::to_string(knockouts) + ","), std::string::npos)
-        << said;
+    EXPECT_NE(said.find("knockouts " + std::to_string(knockouts) + ","), std::string::npos) << said;
 
     if (!canDraw) {
         EXPECT_NE(said.find("levels.png cannot be drawn"), std::string::npos) << said;
