@@ -122,10 +122,9 @@ std::shared_ptr<const Font> Font::load(const std::filesystem::path& ttf, float b
             font->glyphs.emplace(static_cast<char32_t>(codepoint), g);
         }
 
-    // White texels with the coverage as alpha; atlas row 0 is stb's top row, so its t maps to v.
-    std::vector<std::uint8_t> rgba(coverage.size() * 4, 255);
-    for (std::size_t i = 0; i < coverage.size(); ++i) rgba[i * 4 + 3] = coverage[i];
-    font->atlas = Texture::fromPixels(font->name + " atlas", side, side, std::move(rgba));
+    // White texels with the coverage as alpha, kept as the coverage alone; atlas row 0 is stb's
+    // top row, so its t maps to v.
+    font->atlas = Texture::fromCoverage(font->name + " atlas", side, side, std::move(coverage));
     font->atlas->repeat = false;
     return font;
 }
