@@ -314,7 +314,7 @@ void Animator::deliverEvents() {
 }
 
 void Animator::poseRig() {
-    if (rig.empty()) return;
+    // Unbound bones are skipped below (asking rig.empty() first would cost eleven lookups).
     // Only clips that carry weight are evaluated (accumulate skips the others anyway); a walking
     // character blends two or three of the seven.
     clips::Pose pose{};
