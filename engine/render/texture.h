@@ -1,5 +1,6 @@
 #pragma once
-// RGBA8 textures: procedural ones (checker ground, arrow strip, solid colour) or given pixels.
+// RGBA8 textures (or one coverage byte a texel, for glyph atlases): procedural ones (checker ground,
+// arrow strip, solid colour) or given pixels.
 #include <array>
 #include <cstdint>
 #include <memory>
