@@ -2,6 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/ui/button.h"
+#include "game/monetisation/ad_controller.h"
 #include "game/monetisation/mediation_handler.h"
 
 namespace app {
@@ -9,10 +10,18 @@ namespace app {
 namespace {
 // The mediation simulator's full-screen ad, while it is on the screen.
 constexpr const char* kSimulatedFullScreenAd = "SimulatedFullScreenAd";
+
+// The countdown cycle knows its panel: no search of the scene in the frames without one.
+bool adsPanelUp(engine::World& world) {
+    for (const game::AdController* cycle : world.enabledComponents<game::AdController>())
+        if (const engine::GameObject* panel = cycle->AdsPanel.get(); panel && panel->activeInHierarchy())
+            return true;
+    return false;
+}
 }  // namespace
 
 void AdsPanelPresser::platformEvents(engine::World& world) {
-    if (!world.find("AdsPanel") || world.find(kSimulatedFullScreenAd)) {
+    if (!adsPanelUp(world) || world.find(kSimulatedFullScreenAd)) {
         upFor_ = 0;
         return;
     }

@@ -1,5 +1,7 @@
 #include "content/props/soft_ground.h"
 
+#include <utility>
+
 #include "content/layers.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -75,7 +77,8 @@ engine::GameObject& buildSoftGround(engine::World& world, engine::GameObject& co
     const engine::Vec3 size = prop.placement.size;
     const float width = size.x, thickness = size.y, length = size.z;
     auto& renderer = patch.addComponent<engine::render::MeshRenderer>();
-    renderer.mesh = Mesh::grid(prop.columns, prop.rows, width, length);
+    // Built as the renderer's own mesh, so the deformer that takes it over copies nothing.
+    renderer.ownMesh() = std::move(*Mesh::grid(prop.columns, prop.rows, width, length));
     renderer.material = Material::make(prop.placement.color);
     if (prop.texture == "checker") {
         static const auto checker = engine::render::Texture::checker();

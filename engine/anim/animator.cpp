@@ -65,25 +65,44 @@ std::string_view stateName(AnimatorState state) {
     return "";
 }
 
+template <class V>
+V& Animator::slot(std::vector<Parameter<V>>& list, int id) {
+    for (Parameter<V>& p : list)
+        if (p.id == id) return p.value;
+    list.push_back({id, V{}});
+    return list.back().value;
+}
+
+template <class V>
+const V* Animator::lookUp(const std::vector<Parameter<V>>& list, int id) {
+    for (const Parameter<V>& p : list)
+        if (p.id == id) return &p.value;
+    return nullptr;
+}
+
 Animator::Animator() {
-    floats_[kMotionSpeedId] = 1.0f;
-    bools_[kGroundedId] = true;
+    // The parameters the motors write, so setting them allocates nothing after this.
+    floats_.reserve(4);
+    bools_.reserve(6);
+    slot(floats_, kMotionSpeedId) = 1.0f;
+    slot(floats_, kSpeedId) = 0.0f;
+    slot(bools_, kGroundedId) = true;
 }
 
 void Animator::setBool(int id, bool value) {
-    bools_[id] = value;
+    slot(bools_, id) = value;
 }
 void Animator::setFloat(int id, float value) {
     // A NaN would poison every blend weight and bone from here on.
-    floats_[id] = std::isfinite(value) ? value : 0.0f;
+    slot(floats_, id) = std::isfinite(value) ? value : 0.0f;
 }
 bool Animator::getBool(int id) const {
-    auto it = bools_.find(id);
-    return it != bools_.end() && it->second;
+    const bool* value = lookUp(bools_, id);
+    return value && *value;
 }
 float Animator::getFloat(int id) const {
-    auto it = floats_.find(id);
-    return it == floats_.end() ? 0.0f : it->second;
+    const float* value = lookUp(floats_, id);
+    return value ? *value : 0.0f;
 }
 
 float Animator::clipWeight(std::string_view clip) const {
@@ -295,17 +314,22 @@ void Animator::deliverEvents() {
 }
 
 void Animator::poseRig() {
-    if (rig.empty()) return;
+    // Unbound bones are skipped below (asking rig.empty() first would cost eleven lookups).
+    // Only clips that carry weight are evaluated (accumulate skips the others anyway); a walking
+    // character blends two or three of the seven.
     clips::Pose pose{};
-    clips::accumulate(pose, clips::idle(idleTime_), clipWeights_[kIdle]);
-    clips::accumulate(pose, clips::walk(locomotionPhase_), clipWeights_[kWalk]);
-    clips::accumulate(pose, clips::run(locomotionPhase_), clipWeights_[kRun]);
-    clips::accumulate(pose, clips::fakeRun(fakeRunPhase_), clipWeights_[kFakeRun]);
-    clips::accumulate(pose, clips::jumpStart(std::min(1.0f, jumpTime_ / clips::kJumpStartSeconds)),
-                      clipWeights_[kJumpStart]);
-    clips::accumulate(pose, clips::inAir(airTime_), clipWeights_[kInAir]);
-    clips::accumulate(pose, clips::jumpLand(std::min(1.0f, landTime_ / clips::kJumpLandSeconds)),
-                      clipWeights_[kJumpLand]);
+    auto add = [&](int clip, auto&& evaluateClip) {
+        if (!(clipWeights_[clip] <= 0)) clips::accumulate(pose, evaluateClip(), clipWeights_[clip]);
+    };
+    add(kIdle, [&] { return clips::idle(idleTime_); });
+    add(kWalk, [&] { return clips::walk(locomotionPhase_); });
+    add(kRun, [&] { return clips::run(locomotionPhase_); });
+    add(kFakeRun, [&] { return clips::fakeRun(fakeRunPhase_); });
+    add(kJumpStart,
+        [&] { return clips::jumpStart(std::min(1.0f, jumpTime_ / clips::kJumpStartSeconds)); });
+    add(kInAir, [&] { return clips::inAir(airTime_); });
+    add(kJumpLand,
+        [&] { return clips::jumpLand(std::min(1.0f, landTime_ / clips::kJumpLandSeconds)); });
     float total = 0;
     for (float w : clipWeights_) total += w;
     const float norm = total > 1e-6f ? 1.0f / total : 0.0f;

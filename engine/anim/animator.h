@@ -26,7 +26,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/anim/rig.h"
@@ -114,8 +113,19 @@ private:
     void poseRig();
     void takeBones();
 
-    std::unordered_map<int, bool> bools_;
-    std::unordered_map<int, float> floats_;
+    // A handful of parameters each, asked several times a frame: a short list searched in place
+    // beats a hash map.
+    template <class V>
+    struct Parameter {
+        int id;
+        V value;
+    };
+    template <class V>
+    static V& slot(std::vector<Parameter<V>>& list, int id);
+    template <class V>
+    static const V* lookUp(const std::vector<Parameter<V>>& list, int id);
+    std::vector<Parameter<bool>> bools_;
+    std::vector<Parameter<float>> floats_;
     AnimatorState state_ = AnimatorState::Locomotion;
     float stateTime_ = 0;        // seconds in the current state
     bool sawAirborne_ = false;   // "Grounded" read false since the airborne state began

@@ -1,6 +1,8 @@
 #include "engine/anim/capsule_rig.h"
 
 #include <array>
+#include <map>
+#include <memory>
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
@@ -95,6 +97,23 @@ float scaleFor(float height) {
     return height > 0 ? height / kReferenceHeight : 1.0f;
 }
 
+// The bone meshes of every rig of one standing height in a world: a crowd of wanderers shares one
+// set (a capsule mesh is some 13 KB) instead of building and keeping eleven meshes each. Renderers
+// that change their mesh take their own copy first (MeshRenderer::ownMesh).
+struct SharedBoneMeshes {
+    std::map<float, std::array<std::weak_ptr<render::Mesh>, kBoneCount>> byHeight;
+};
+
+render::MeshRef boneMesh(World& world, float height, int bone, const BoneShape& shape) {
+    std::weak_ptr<render::Mesh>& kept = world.state<SharedBoneMeshes>().byHeight[height][bone];
+    if (render::MeshRef mesh = kept.lock()) return mesh;
+    render::MeshRef mesh = render::Mesh::capsule(shape.radius, shape.height, shape.direction);
+    for (Vec3& v : mesh->vertices) v += shape.center;  // where the collider is
+    mesh->markDirty();
+    kept = mesh;
+    return mesh;
+}
+
 }  // namespace
 
 std::array<BoneShape, kBoneCount> capsuleRigShapes(float height) {
@@ -156,9 +175,7 @@ Rig buildCapsuleRig(GameObject& root, const CapsuleRigSettings& settings) {
         }
         if (settings.addMeshes) {
             bone.addConfiguredComponent<render::MeshRenderer>([&](render::MeshRenderer& r) {
-                r.mesh = render::Mesh::capsule(shape.radius, shape.height, shape.direction);
-                for (Vec3& v : r.mesh->vertices) v += shape.center;  // where the collider is
-                r.mesh->markDirty();
+                r.mesh = boneMesh(root.world(), settings.height, i, shape);
                 r.material = material;
             });
         }

@@ -59,8 +59,10 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The base Update and LateUpdate note that the class has none of its own, so the world drops
+    // the component from that phase's list after the first call (overrides never call them).
+    virtual void Update() { lacksUpdate_ = true; }
+    virtual void LateUpdate() { lacksLateUpdate_ = true; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
@@ -78,6 +80,8 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enableNotified_ = false;  // OnEnable ran and OnDisable has not yet
+    bool lacksUpdate_ = false;      // the base Update ran: the class has none
+    bool lacksLateUpdate_ = false;  // the base LateUpdate ran: the class has none
     std::unordered_map<std::string, std::function<void()>> invokables_;
 };
 

@@ -3,24 +3,6 @@
 #include <vector>
 
 namespace engine {
-namespace {
-
-struct Slot {
-    Object* object = nullptr;
-    std::uint32_t generation = 1;
-};
-
-struct SlotMap {
-    std::vector<Slot> slots{Slot{}};  // slot 0 is the null handle
-    std::vector<std::uint32_t> freeList;
-};
-
-SlotMap& slotMap() {
-    static SlotMap map;
-    return map;
-}
-
-}  // namespace
 
 ObjectId ObjectRegistry::add(Object* object) {
     SlotMap& map = slotMap();
@@ -44,13 +26,6 @@ void ObjectRegistry::remove(ObjectId id) {
     slot.object = nullptr;
     ++slot.generation;
     map.freeList.push_back(id.index);
-}
-
-Object* ObjectRegistry::find(ObjectId id) {
-    SlotMap& map = slotMap();
-    if (!id || id.index >= map.slots.size()) return nullptr;
-    const Slot& slot = map.slots[id.index];
-    return slot.generation == id.generation ? slot.object : nullptr;
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 namespace engine {
 
@@ -25,7 +26,27 @@ class ObjectRegistry {
 public:
     static ObjectId add(Object* object);
     static void remove(ObjectId id);
-    static Object* find(ObjectId id);
+    // Inline: every Ref and alive() asks it, many times a frame.
+    static Object* find(ObjectId id) {
+        const SlotMap& map = slotMap();
+        if (!id || id.index >= map.slots.size()) return nullptr;
+        const Slot& slot = map.slots[id.index];
+        return slot.generation == id.generation ? slot.object : nullptr;
+    }
+
+private:
+    struct Slot {
+        Object* object = nullptr;
+        std::uint32_t generation = 1;
+    };
+    struct SlotMap {
+        std::vector<Slot> slots{Slot{}};  // slot 0 is the null handle
+        std::vector<std::uint32_t> freeList;
+    };
+    static SlotMap& slotMap() {
+        static SlotMap map;
+        return map;
+    }
 };
 
 // Base of everything a Ref can point at. Not copyable: objects have identity.

@@ -37,13 +37,21 @@ bool Transform::isChildOf(const Transform& ancestor) const {
 }
 
 Mat4 Transform::localToWorld() const {
+    const std::uint64_t stamp = worldChangeStamp();
+    if (stamp == worldMatrixStamp_) return worldMatrix_;
     Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                  glm::scale(Mat4(1.0f), localScale_);
-    return parent_ ? parent_->localToWorld() * local : local;
+    worldMatrix_ = parent_ ? parent_->localToWorld() * local : local;
+    worldMatrixStamp_ = stamp;
+    return worldMatrix_;
 }
 
 Mat4 Transform::worldToLocal() const {
-    return glm::inverse(localToWorld());
+    const std::uint64_t stamp = worldChangeStamp();
+    if (stamp == inverseStamp_) return inverseMatrix_;
+    inverseMatrix_ = glm::inverse(localToWorld());
+    inverseStamp_ = stamp;
+    return inverseMatrix_;
 }
 
 Vec3 Transform::position() const {
@@ -51,7 +59,12 @@ Vec3 Transform::position() const {
 }
 
 Quat Transform::rotation() const {
-    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+    if (!parent_) return localRotation_;
+    const std::uint64_t stamp = worldChangeStamp();
+    if (stamp == worldRotationStamp_) return worldRotation_;
+    worldRotation_ = glm::normalize(parent_->rotation() * localRotation_);
+    worldRotationStamp_ = stamp;
+    return worldRotation_;
 }
 
 Vec3 Transform::lossyScale() const {
@@ -103,6 +116,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
         Vec3 parentScale = newParent ? newParent->lossyScale() : Vec3(1.0f);
         localScale_ =
             worldScale / glm::max(glm::abs(parentScale), Vec3(1e-6f)) * glm::sign(parentScale);
+        forgetWorldPose();
     }
     // A child belongs to its parent's scene; a new root keeps the scene it had.
     if (newParent) {

@@ -70,12 +70,25 @@ private:
     void detachFromParent();
     void touch();
 
+    // Forgets the world poses worked out so far (a change that takes no new stamp).
+    void forgetWorldPose() const { worldMatrixStamp_ = inverseStamp_ = worldRotationStamp_ = kNone; }
+
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     Vec3 localPosition_{0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};
     std::uint64_t changeStamp_ = 0;
+    // The world matrix, its inverse and the world rotation as last worked out, each with the
+    // worldChangeStamp() it was worked out at: while the stamp reads the same, nothing on the
+    // way to the root changed and the kept value is the one the computation would give again.
+    static constexpr std::uint64_t kNone = ~std::uint64_t{0};
+    mutable Mat4 worldMatrix_{1.0f};
+    mutable Mat4 inverseMatrix_{1.0f};
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable std::uint64_t worldMatrixStamp_ = kNone;
+    mutable std::uint64_t inverseStamp_ = kNone;
+    mutable std::uint64_t worldRotationStamp_ = kNone;
 };
 
 }  // namespace engine

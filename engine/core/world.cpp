@@ -188,6 +188,8 @@ void World::carryOutDestructions() {
         // Free the memory: behaviour lists first, then components and objects.
         auto dead = [](Component* c) { return !c->alive(); };
         std::erase_if(behaviours_, dead);
+        std::erase_if(updaters_, dead);
+        std::erase_if(lateUpdaters_, dead);
         std::erase_if(pendingBehaviours_, dead);
         for (Component* c : components) {
             auto& list = c->gameObject_->components_;
@@ -291,13 +293,23 @@ void World::buildScene(const SceneDef& scene, int buildIndex) {
 
 // ---------------------------------------------------------------- the frame
 
+namespace {
+// After every component of the same or a lower execution order: lists that are subsequences of
+// one another stay in the same relative order.
+void insertByOrder(std::vector<Component*>& list, Component* c) {
+    auto pos = std::upper_bound(list.begin(), list.end(), c, [](Component* a, Component* b) {
+        return a->executionOrder() < b->executionOrder();
+    });
+    list.insert(pos, c);
+}
+}  // namespace
+
 void World::mergePendingBehaviours() {
     for (Component* c : pendingBehaviours_) {
         if (!c->alive() || c == &c->transform()) continue;
-        auto pos = std::upper_bound(
-            behaviours_.begin(), behaviours_.end(), c,
-            [](Component* a, Component* b) { return a->executionOrder() < b->executionOrder(); });
-        behaviours_.insert(pos, c);
+        insertByOrder(behaviours_, c);
+        insertByOrder(updaters_, c);
+        insertByOrder(lateUpdaters_, c);
     }
     pendingBehaviours_.clear();
 }
@@ -329,12 +341,20 @@ void World::runStarts() {
     }
 }
 
-void World::runPhase(void (Component::*phase)()) {
-    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
-        Component* c = behaviours_[i];
-        if (!c->started_ || !c->alive() || !c->isActiveAndEnabled()) continue;
-        safeCall(*c, phase == &Component::Update ? "Update" : "LateUpdate", [&] { (c->*phase)(); });
+void World::runPhase(std::vector<Component*>& list, void (Component::*phase)(),
+                     bool Component::*lacks, const char* what) {
+    // Nothing adds to or removes from the list during the walk (new components wait for the next
+    // Start phase, destroyed ones for the end of the frame), so it is compacted as it goes.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
+        if (c->started_ && c->alive() && c->isActiveAndEnabled()) {
+            safeCall(*c, what, [&] { (c->*phase)(); });
+            if (c->*lacks) continue;
+        }
+        list[kept++] = c;
     }
+    list.resize(kept);
 }
 
 void World::sortSystems() {
@@ -368,9 +388,9 @@ void World::step(float realFrameSeconds) {
     }
     runStarts();
     runSystems(SystemPhase::Input, &System::inputPhase);
-    runPhase(&Component::Update);
+    runPhase(updaters_, &Component::Update, &Component::lacksUpdate_, "Update");
     scheduler_.tick();
-    runPhase(&Component::LateUpdate);
+    runPhase(lateUpdaters_, &Component::LateUpdate, &Component::lacksLateUpdate_, "LateUpdate");
     runSystems(SystemPhase::Render, &System::render);
 
     carryOutDestructions();

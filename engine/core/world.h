@@ -194,7 +194,8 @@ private:
     void buildScene(const SceneDef& scene, int buildIndex);
     void unloadScene();
     void runStarts();
-    void runPhase(void (Component::*phase)());
+    void runPhase(std::vector<Component*>& list, void (Component::*phase)(), bool Component::*lacks,
+                  const char* what);
     void carryOutDestructions();
     void mergePendingBehaviours();
     std::vector<Component*> behavioursWithPending() const;
@@ -219,6 +220,9 @@ private:
     std::uint64_t nextSerial_ = 1;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> behaviours_;  // sorted by execution order, stable
+    // The behaviours whose class has its own Update / LateUpdate, in the same order: a component
+    // leaves its list once the base's empty one ran, so a frame walks only those that do work.
+    std::vector<Component*> updaters_, lateUpdaters_;
     std::vector<Component*> pendingBehaviours_;
     std::vector<GameObject*> pendingObjectDestroys_;
     std::vector<Component*> pendingComponentDestroys_;

@@ -12,10 +12,17 @@ float wrap360(float degrees) {
 }
 }  // namespace
 
+// glm::angleAxis without the sine and cosine of a zero angle: sin(+-0) is +-0 and cos(0) is 1,
+// so the result is the same to the bit. Most bones of a pose turn about one or two axes only.
+static Quat axisRotation(float angle, const Vec3& axis) {
+    if (angle == 0) return Quat(1.0f, axis * (angle * 0.5f));
+    return glm::angleAxis(angle, axis);
+}
+
 Quat fromEuler(const Vec3& e) {
-    Quat yaw = glm::angleAxis(e.y * kDeg, kUp);
-    Quat pitch = glm::angleAxis(e.x * kDeg, kRight);
-    Quat roll = glm::angleAxis(e.z * kDeg, kForward);
+    Quat yaw = axisRotation(e.y * kDeg, kUp);
+    Quat pitch = axisRotation(e.x * kDeg, kRight);
+    Quat roll = axisRotation(e.z * kDeg, kForward);
     return yaw * pitch * roll;
 }
 

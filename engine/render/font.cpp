@@ -54,6 +54,35 @@ std::shared_ptr<const Font> emptyFont(std::string name) {
     return font;
 }
 
+// The glyphs' boxes as packed (oversampling and padding included) cover at least this square
+// side: no smaller atlas can hold them, so baking starts there instead of rendering into atlases
+// that are bound to be too small. The atlas comes out the same.
+int smallestSideFor(const stbtt_fontinfo& info, float bakePixels) {
+    int side = 256;
+    stbtt_pack_context probe;
+    if (!stbtt_PackBegin(&probe, nullptr, 4096, 4096, 0, 1, nullptr)) return side;
+    stbtt_PackSetOversampling(&probe, 2, 2);
+    std::vector<stbtt_pack_range> ranges(std::size(kRanges));
+    std::size_t glyphs = 0;
+    for (std::size_t r = 0; r < ranges.size(); ++r) {
+        ranges[r].font_size = bakePixels;
+        ranges[r].first_unicode_codepoint_in_range = kRanges[r].first;
+        ranges[r].num_chars = kRanges[r].count;
+        glyphs += static_cast<std::size_t>(kRanges[r].count);
+    }
+    std::vector<stbrp_rect> rects(glyphs);
+    const int gathered = stbtt_PackFontRangesGatherRects(
+        &probe, &info, ranges.data(), static_cast<int>(ranges.size()), rects.data());
+    stbtt_PackEnd(&probe);
+    std::size_t area = 0;
+    for (int i = 0; i < gathered; ++i)
+        area += static_cast<std::size_t>(rects[static_cast<std::size_t>(i)].w) *
+                static_cast<std::size_t>(rects[static_cast<std::size_t>(i)].h);
+    while (side < 4096 && static_cast<std::size_t>(side) * static_cast<std::size_t>(side) < area)
+        side *= 2;
+    return side;
+}
+
 }  // namespace
 
 std::shared_ptr<const Font> Font::load(const std::filesystem::path& ttf, float bakePixels) {
@@ -72,7 +101,7 @@ std::shared_ptr<const Font> Font::load(const std::filesystem::path& ttf, float b
     constexpr int kRangeCount = static_cast<int>(std::size(kRanges));
     std::vector<std::vector<stbtt_packedchar>> packed(kRangeCount);
     std::vector<unsigned char> coverage;
-    int side = 256;
+    int side = smallestSideFor(info, bakePixels);
     for (;; side *= 2) {
         if (side > 4096) {
             log::error(where + ": glyphs do not fit an atlas; its text will not show");
@@ -122,10 +151,9 @@ std::shared_ptr<const Font> Font::load(const std::filesystem::path& ttf, float b
             font->glyphs.emplace(static_cast<char32_t>(codepoint), g);
         }
 
-    // White texels with the coverage as alpha; atlas row 0 is stb's top row, so its t maps to v.
-    std::vector<std::uint8_t> rgba(coverage.size() * 4, 255);
-    for (std::size_t i = 0; i < coverage.size(); ++i) rgba[i * 4 + 3] = coverage[i];
-    font->atlas = Texture::fromPixels(font->name + " atlas", side, side, std::move(rgba));
+    // White texels with the coverage as alpha, kept as the coverage alone; atlas row 0 is stb's
+    // top row, so its t maps to v.
+    font->atlas = Texture::fromCoverage(font->name + " atlas", side, side, std::move(coverage));
     font->atlas->repeat = false;
     return font;
 }

@@ -20,8 +20,24 @@ void put(std::vector<std::uint8_t>& pixels, std::size_t index, Color c) {
 }  // namespace
 
 bool Texture::valid() const {
+    const std::size_t bytesPerPixel = coverage ? 1 : 4;
     return width > 0 && height > 0 &&
-           pixels.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+           pixels.size() ==
+               static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * bytesPerPixel;
+}
+
+std::array<std::uint8_t, 4> Texture::texel(int x, int y) const {
+    const auto i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                   static_cast<std::size_t>(x);
+    if (coverage) return {255, 255, 255, pixels[i]};
+    return {pixels[i * 4], pixels[i * 4 + 1], pixels[i * 4 + 2], pixels[i * 4 + 3]};
+}
+
+TextureRef Texture::fromCoverage(std::string name, int width, int height,
+                                 std::vector<std::uint8_t> alpha) {
+    TextureRef texture = fromPixels(std::move(name), width, height, std::move(alpha));
+    texture->coverage = true;
+    return texture;
 }
 
 TextureRef Texture::fromPixels(std::string name, int width, int height,

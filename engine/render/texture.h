@@ -1,5 +1,7 @@
 #pragma once
-// RGBA8 textures: procedural ones (checker ground, arrow strip, solid colour) or given pixels.
+// RGBA8 textures (or one coverage byte a texel, for glyph atlases): procedural ones (checker ground,
+// arrow strip, solid colour) or given pixels.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,8 +18,12 @@ struct Texture {
     std::string name;
     int width = 0;
     int height = 0;
-    // Row 0 is v = 0 (the bottom of the picture as it is mapped); 4 bytes per pixel.
+    // Row 0 is v = 0 (the bottom of the picture as it is mapped); 4 bytes per pixel (RGBA), or
+    // one for a coverage texture.
     std::vector<std::uint8_t> pixels;
+    // One byte per pixel: white with that alpha (glyph atlases), a quarter of the memory until
+    // the backend widens it as it uploads.
+    bool coverage = false;
     bool repeat = true;  // wrap outside [0, 1] (scrolling strips rely on it); else clamp
     bool smooth = true;  // bilinear filtering with mipmaps; else nearest
 
@@ -29,6 +35,10 @@ struct Texture {
 
     static TextureRef fromPixels(std::string name, int width, int height,
                                  std::vector<std::uint8_t> rgba);
+    static TextureRef fromCoverage(std::string name, int width, int height,
+                                   std::vector<std::uint8_t> alpha);
+    // The texel at (x, y) as RGBA bytes, whatever the storage (x, y in range).
+    std::array<std::uint8_t, 4> texel(int x, int y) const;
     static TextureRef solid(Color color);
     // `cells` x `cells` squares alternating between two colours.
     static TextureRef checker(int size = 256, int cells = 8, Color a = {0.82f, 0.82f, 0.82f, 1},

@@ -25,7 +25,8 @@ void WandererWalkAnimation::LateUpdate() {
     const float deltaTime = world().time().deltaTime;
     if (deltaTime <= 0) return;  // a paused frame keeps the last pose
     _speed = glm::length(moved) / deltaTime;
-    auto* animator = getComponent<engine::anim::Animator>();
+    if (!_animator) _animator = getComponent<engine::anim::Animator>();
+    engine::anim::Animator* animator = _animator.get();
     if (!animator) return;
     animator->setFloat(kSpeed, _speed);
     // The walk clip's stride is made for walkSpeedThreshold; slower walkers step more slowly.

@@ -3,7 +3,12 @@
 // which the character actually moved ("Speed") and a stride rate that keeps its feet from
 // sliding ("MotionSpeed"), so a wanderer walks at its follower's speed and idles while it stands.
 #include "engine/core/component.h"
+#include "engine/core/handle.h"
 #include "engine/math/math.h"
+
+namespace engine::anim {
+class Animator;
+}
 
 namespace game {
 
@@ -19,6 +24,7 @@ public:
     void LateUpdate() override;
 
 private:
+    engine::Ref<engine::anim::Animator> _animator;  // found on the first frame that needs it
     engine::Vec3 _lastPosition{0};
     float _speed = 0;
 };

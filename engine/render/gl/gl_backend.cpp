@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/core/log.h"
 
@@ -280,8 +281,15 @@ GLuint GlBackend::State::texture(const std::shared_ptr<const Texture>& source) {
     if (!object.id) glGenTextures(1, &object.id);
     glBindTexture(GL_TEXTURE_2D, object.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const std::uint8_t* rgba = source->pixels.data();
+    std::vector<std::uint8_t> widened;  // a coverage texture as white texels with its alpha
+    if (source->coverage) {
+        widened.assign(source->pixels.size() * 4, 255);
+        for (std::size_t i = 0; i < source->pixels.size(); ++i) widened[i * 4 + 3] = source->pixels[i];
+        rgba = widened.data();
+    }
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, source->width, source->height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, source->pixels.data());
+                 GL_UNSIGNED_BYTE, rgba);
     const GLint wrap = source->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);

@@ -88,6 +88,57 @@ std::vector<std::string> names(const std::vector<Drawable*>& list) {
     return out;
 }
 
+// Each frame walks only the components whose class has an Update (LateUpdate) of its own; the
+// others leave those walks after their first frame. What runs, and in what order, stays the same:
+// inherited hooks, execution orders, components added later, and ones disabled for a while.
+struct Noted : Component {
+    std::string name;
+    void note(const char* hook) { world().state<Journal>().lines.push_back(name + "." + hook); }
+};
+struct OnlyUpdate : Noted {
+    void Update() override { note("Update"); }
+};
+struct OnlyLate : Noted {
+    void LateUpdate() override { note("LateUpdate"); }
+};
+struct InheritsUpdate : OnlyUpdate {};  // runs OnlyUpdate's
+struct Early : OnlyLate {
+    int executionOrder() const override { return -5; }
+};
+struct Neither : Noted {};
+
+TEST(FramePhases, OnlyComponentsWithTheirOwnHookAreCalledInOrderFrameAfterFrame) {
+    World world;
+    GameObject& object = world.createObject("Mix");
+    auto named = [](auto& c, const char* name) -> auto& {
+        c.name = name;
+        return c;
+    };
+    named(object.addComponent<OnlyUpdate>(), "u");
+    named(object.addComponent<Neither>(), "n");
+    auto& late = named(object.addComponent<OnlyLate>(), "l");
+    named(object.addComponent<InheritsUpdate>(), "i");
+    auto frame = [&] {
+        world.state<Journal>().lines.clear();
+        world.step(0.02f);
+        return world.state<Journal>().lines;
+    };
+    const std::vector<std::string> steady = {"u.Update", "i.Update", "l.LateUpdate"};
+    EXPECT_EQ(frame(), steady);
+    EXPECT_EQ(frame(), steady);
+
+    named(object.addComponent<Early>(), "e");
+    named(object.addComponent<OnlyUpdate>(), "u2");
+    EXPECT_EQ(frame(), (std::vector<std::string>{"u.Update", "i.Update", "u2.Update",
+                                                 "e.LateUpdate", "l.LateUpdate"}));
+    late.setEnabled(false);
+    EXPECT_EQ(frame(), (std::vector<std::string>{"u.Update", "i.Update", "u2.Update",
+                                                 "e.LateUpdate"}));
+    late.setEnabled(true);
+    EXPECT_EQ(frame(), (std::vector<std::string>{"u.Update", "i.Update", "u2.Update",
+                                                 "e.LateUpdate", "l.LateUpdate"}));
+}
+
 TEST(EnabledComponents, ListFollowsEnableDeactivationAndDestructionInCreationOrder) {
     World world;
     auto& a = world.createObject("a").addComponent<Drawable>();

@@ -31,6 +31,36 @@ TEST_F(Transforms, WorldPoseComposesThroughParents) {
     expectNear(child.forward(), {1, 0, 0});
 }
 
+// World poses are kept between asks; any change on the way to the root (a grandparent moving or
+// turning, a re-parent, a scale taken over from a new parent) shows in the next ask.
+TEST_F(Transforms, KeptWorldPosesFollowEveryChangeAboveThem) {
+    auto& top = make("top");
+    auto& middle = make("middle");
+    auto& leaf = make("leaf");
+    middle.setParent(&top, false);
+    leaf.setParent(&middle, false);
+    leaf.setLocalPosition({0, 0, 1});
+    expectNear(leaf.position(), {0, 0, 1});
+    expectNear(leaf.transformPoint({0, 0, 1}), {0, 0, 2});
+
+    top.setPosition({5, 0, 0});
+    expectNear(leaf.position(), {5, 0, 1});
+    top.setRotation(fromEuler(0, 90, 0));
+    expectNear(leaf.position(), {6, 0, 0});
+    EXPECT_NEAR(engine::math::eulerYaw(leaf.rotation()), 90.0f, 1e-3f);
+    expectNear(leaf.inverseTransformPoint({6, 0, 0}), {0, 0, 0});
+
+    auto& scaled = make("scaled");
+    scaled.setLocalScale({2, 2, 2});
+    middle.setParent(&scaled, true);  // keeps its world pose: takes a local scale of 0.5
+    expectNear(leaf.position(), {6, 0, 0});
+    scaled.setLocalScale({4, 4, 4});
+    expectNear(leaf.position(), {12, 0, 0});
+    expectNear(leaf.inverseTransformPoint({12, 0, 0}), {0, 0, 0});
+    leaf.setPosition({1, 2, 3});
+    expectNear(leaf.position(), {1, 2, 3});
+}
+
 TEST_F(Transforms, ReparentingKeepsWorldOrLocalValues) {
     auto& parent = make("parent");
     parent.setPosition({0, 5, 0});

@@ -289,6 +289,33 @@ TEST(Font, LayoutFollowsTheAlignment) {
     EXPECT_LT(font->emSize, 1.0f);
 }
 
+TEST(Font, AtlasKeepsOneCoverageBytePerTexelAndReadsAsWhiteWithThatAlpha) {
+    const FontRef font = defaultFont();
+    const auto& atlas = *font->atlas;
+    ASSERT_TRUE(atlas.coverage);
+    EXPECT_EQ(atlas.pixels.size(), static_cast<std::size_t>(atlas.width) * atlas.height);
+    // Inside the box of a solid glyph some texel is covered, and every texel is white.
+    const Glyph* glyph = font->glyph(U'M');
+    ASSERT_NE(glyph, nullptr);
+    int covered = 0;
+    for (int y = static_cast<int>(glyph->uvMin.y * atlas.height);
+         y < static_cast<int>(glyph->uvMax.y * atlas.height); ++y)
+        for (int x = static_cast<int>(glyph->uvMin.x * atlas.width);
+             x < static_cast<int>(glyph->uvMax.x * atlas.width); ++x) {
+            const auto texel = atlas.texel(x, y);
+            EXPECT_EQ(texel[0] & texel[1] & texel[2], 255);
+            covered += texel[3] > 128;
+        }
+    EXPECT_GT(covered, 10);
+
+    // Valid sizes: one byte per texel for coverage, four otherwise.
+    EXPECT_TRUE(Texture::fromCoverage("c", 2, 3, std::vector<std::uint8_t>(6))->valid());
+    EXPECT_FALSE(Texture::fromCoverage("c", 2, 3, std::vector<std::uint8_t>(24))->valid());
+    EXPECT_FALSE(Texture::fromPixels("p", 2, 3, std::vector<std::uint8_t>(6))->valid());
+    EXPECT_EQ(Texture::fromPixels("p", 1, 1, {1, 2, 3, 4})->texel(0, 0),
+              (std::array<std::uint8_t, 4>{1, 2, 3, 4}));
+}
+
 TEST(Font, Utf8AndMissingGlyphs) {
     const FontRef font = defaultFont();
     EXPECT_EQ(font->layout("\xC3\xA9", TextAlignment::MiddleCenter).size(), 1u);  // e acute
