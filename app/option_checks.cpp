@@ -3,7 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <regex>
+
+#include "engine/core/regex.h"
 
 namespace app {
 namespace {
