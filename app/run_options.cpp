@@ -156,7 +156,7 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
                                     "Start at this scene: 0 splash, 1 mode choice, 2 main menu, 3 "
                                     "the game (default: the splash in a window, the game "
                                     "headless or offscreen)")
-                         ->check(CLI::Range(0, 3));
+                         ->transform(wholeNumberIn(0LL, 3LL));
     cli.add_flag("--watch-content", options.watchContent,
                  "Put a saved levels.json or course.json into effect while the game runs (always "
                  "on in a window); a file with errors is shown on screen and not used");

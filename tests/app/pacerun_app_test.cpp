@@ -129,6 +129,7 @@ TEST(PacerunApp, BadCommandLinesAreRefusedInASentenceBeforeTouchingTheDataFolder
         {{"--set-level", "0"}, level + "'0'"},
         {{"--set-level", "x"}, level + "'x'"},
         {{"--width", "8"}, "--width expects a whole number from 16 to 16384, not '8'"},
+        {{"--scene", "4"}, "--scene expects a whole number from 0 to 3, not '4'"},
         {{"--no-such-flag"}, "The following argument was not expected: --no-such-flag"},
         {{"--now", "tomorrow"}, now + "'tomorrow'"},
         {{"--now", "2026-02-30T09:30:00Z"}, now + "'2026-02-30T09:30:00Z': there is no such date"},
