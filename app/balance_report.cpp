@@ -12,9 +12,8 @@
 namespace app {
 namespace {
 
-void reportError(const std::string& message, bool quiet) {
+void reportError(const std::string& message) {
     engine::log::error(message);
-    if (quiet) std::fprintf(stderr, "pacerun: %s\n", message.c_str());
 }
 
 std::filesystem::path sideFile(const std::filesystem::path& path) {
@@ -91,24 +90,23 @@ std::optional<BalanceReport> BalanceReport::open(const std::filesystem::path& di
     return BalanceReport(dir);
 }
 
-bool BalanceReport::write(bool quiet) const {
+bool BalanceReport::write() const {
     const std::vector<LevelReached>& levels = recorder_.levels();
     if (levels.empty()) {
-        reportError("No balance report: the run reached no level (the game scene never started)",
-                    quiet);
+        reportError("No balance report: the run reached no level (the game scene never started)");
         return false;
     }
     const std::filesystem::path csv = dir_ / "levels.csv";
     std::string error;
     if (!writeText(csv, formatBalanceCsv(levels), error)) {
-        reportError("Balance report: " + error, quiet);
+        reportError("Balance report: " + error);
         return false;
     }
     engine::log::info("Balance report: " + std::to_string(levels.size()) + " levels written to " +
                       csv.string());
     const std::filesystem::path png = dir_ / "levels.png";
     if (!writePlot(png, {BalanceRun{csv.string(), levels}}, error)) {
-        reportError("Balance report: " + error + "; " + csv.string() + " was written", quiet);
+        reportError("Balance report: " + error + "; " + csv.string() + " was written");
         return false;
     }
     engine::log::info("Balance plot written to " + png.string());
@@ -116,25 +114,19 @@ bool BalanceReport::write(bool quiet) const {
 }
 
 int plotBalanceFiles(const std::filesystem::path& png,
-                     const std::vector<std::filesystem::path>& csvs, bool quiet) {
+                     const std::vector<std::filesystem::path>& csvs) {
     std::vector<BalanceRun> runs;
     for (const std::filesystem::path& csv : csvs) {
-        engine::LogCapture problems;
         std::optional<BalanceRun> run = readBalanceCsv(csv);
         if (!run) {
-            if (quiet)
-                for (const engine::LogLine& line : problems.lines())
-                    if (line.level == engine::LogLevel::Error)
-                        std::fprintf(stderr, "pacerun: %s\n", line.text.c_str());
-            reportError("--plot-balance: " + csv.string() + " was refused; nothing is drawn",
-                        quiet);
+            reportError("--plot-balance: " + csv.string() + " was refused; nothing is drawn");
             return 2;
         }
         runs.push_back(*std::move(run));
     }
     std::string error;
     if (!writePlot(png, runs, error)) {
-        reportError("--plot-balance: " + error, quiet);
+        reportError("--plot-balance: " + error);
         return 1;
     }
     engine::log::info("Balance plot of " + std::to_string(runs.size()) + " runs written to " +

@@ -21,9 +21,9 @@ public:
 
     // Writes levels.csv, then draws levels.png from it; each file goes to a side file first and
     // is moved into place once complete. The table is written even when the plot cannot be drawn.
-    // False, with an error line (on standard error too under `quiet`), when a file could not be
+    // False, with an error line (which --quiet keeps on standard error), when a file could not be
     // written or the run reached no level (the game scene never started).
-    bool write(bool quiet) const;
+    bool write() const;
 
 private:
     explicit BalanceReport(std::filesystem::path dir) : dir_(std::move(dir)) {}
@@ -36,6 +36,6 @@ private:
 // was written, 1 when it could not be drawn or written, 2 when a table was refused (it cannot be
 // opened or lacks the header; nothing is drawn).
 int plotBalanceFiles(const std::filesystem::path& png,
-                     const std::vector<std::filesystem::path>& csvs, bool quiet);
+                     const std::vector<std::filesystem::path>& csvs);
 
 }  // namespace app

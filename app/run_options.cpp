@@ -4,8 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include <CLI/CLI.hpp>
+
+#include "app/option_checks.h"
+#include "engine/core/time.h"
 
 #ifndef PACERUN_CONTENT_DIR
 #define PACERUN_CONTENT_DIR "content"
@@ -23,22 +27,25 @@ std::filesystem::path defaultDataDir() {
 
 namespace {
 
-// CLI11's number checks let "nan" and "inf" through (every comparison with NaN is false), and a
-// run of NaN seconds would never end.
-const CLI::Validator kFinite(
-    [](std::string& text) -> std::string {
-        char* end = nullptr;
-        const double value = std::strtod(text.c_str(), &end);
-        return end != text.c_str() && std::isfinite(value) ? std::string{}
-                                                           : "must be a finite number";
-    },
-    "FINITE");
+// A refused command line ends the program with the status of every refused input.
+constexpr int kExitRefused = 2;
+
+// About 19 days of frames at 60 a second, 11 days of game time: far beyond any soak, short of
+// where the totals lose their precision.
+constexpr long long kMaxFrames = 100'000'000;
+constexpr double kMaxSeconds = 1'000'000;
+// The world steps a real frame of at most 1/3 s (longer ones are cut to that), so a longer --dt
+// would not be what runs. At 1/1000 s the slowest level's 5 m/s still moves the character 5 mm a
+// frame, above the 1 mm the character controller ignores as no motion; at 1/10000 s nobody walks.
+constexpr double kMinFrameSeconds = 0.001;
+constexpr double kMaxFrameSeconds = engine::Time::kMaximumDeltaTime;
 
 const CLI::Validator kInstant(
     [](std::string& text) -> std::string {
         std::string error;
-        return engine::WallClock::parse(text, &error) ? std::string{}
-                                                      : error + ", got '" + text + "'";
+        return engine::WallClock::parse(text, &error)
+                   ? std::string{}
+                   : "expects a date and time, not '" + text + "': " + error;
     },
     "UTC TIME");
 
@@ -51,9 +58,11 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
     cli.footer(
         "Exit status: 0 when the run did its job; 1 when it could not run (data folder, display, "
         "screenshot, balance report) or when its progress was not saved (the summary's unsaved "
-        "changes above 0; an error line says why); 2 when an input script, the simulator "
-        "scenario or the settings file was refused (the run does not start) or when it played "
-        "without a content file that could not be loaded (the summary line still prints).\n"
+        "changes above 0; an error line says why); 2 when the command line was refused (an "
+        "unknown option, a missing value or one outside its range, named in one line on standard "
+        "error), or an input script, the simulator scenario or the settings file was refused (the "
+        "run does not start), or when it played without a content file that could not be loaded "
+        "(the summary line still prints).\n"
         "The outside SDKs (ad mediation, the second ad network, analytics and remote "
         "configuration, attribution) are local simulators scripted by the scenario; every call "
         "and event they see is recorded in services.jsonl in the data folder, with no key or "
@@ -69,16 +78,16 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
     cli.add_flag("--headless", options.headless, "Run without a window (no display needed)");
     cli.add_flag("--autoplay", options.autoplay, "Let the autoplay driver steer the character");
     auto* framesOpt = cli.add_option("--frames", frames, "Stop after this many frames")
-                          ->check(CLI::PositiveNumber);
+                          ->transform(wholeNumberIn(1LL, kMaxFrames));
     auto* secondsOpt =
         cli.add_option("--seconds", seconds, "Stop after this many seconds of game time")
-            ->check(kFinite)
-            ->check(CLI::PositiveNumber);
-    auto* dtOpt = cli.add_option("--dt", options.frameSeconds,
-                                 "Fixed frame time in seconds (default 1/60; windowed runs use "
-                                 "real time unless this is given)")
-                      ->check(kFinite)
-                      ->check(CLI::Range(0.0001, 1.0));
+            ->check(numberIn({0, false, kMaxSeconds, "seconds", ""}));
+    auto* dtOpt =
+        cli.add_option("--dt", options.frameSeconds,
+                       "Fixed frame time in seconds (default 1/60; windowed runs use real time "
+                       "unless this is given)")
+            ->check(numberIn({kMinFrameSeconds, true, kMaxFrameSeconds, "seconds",
+                              "the longest frame the engine steps is 1/3 s"}));
     cli.add_option("--data-dir", dataDir, "Folder for the saved progress, the log and records")
         ->default_str(dataDir);
     cli.add_option("--content-dir", contentDir,
@@ -86,11 +95,12 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
                    "settings")
         ->default_str(contentDir);
     cli.add_option("--seed", options.seed, "Seed of the random numbers (runs replay from it)")
-        ->check(CLI::NonNegativeNumber);
+        ->transform(wholeNumberIn(std::uint64_t{0}, std::numeric_limits<std::uint64_t>::max()));
     auto* levelOpt = cli.add_option("--set-level", setLevel,
                                     "Debug: jump to this level once the game scene has started")
-                         ->check(CLI::Range(1, 1000000));
-    cli.add_flag("--quiet", options.quiet, "Do not echo log lines to standard error");
+                         ->transform(wholeNumberIn(1LL, 1'000'000LL));
+    cli.add_flag("--quiet", options.quiet,
+                 "Echo only error lines to standard error (the log file gets every line)");
     std::string screenshot;
     auto* screenshotOpt = cli.add_option(
         "--screenshot", screenshot,
@@ -98,10 +108,10 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
         "rendered offscreen");
     cli.add_option("--width", options.width, "Window width in pixels")
         ->default_val(options.width)
-        ->check(CLI::Range(16, 16384));
+        ->transform(wholeNumberIn(16LL, 16384LL));
     cli.add_option("--height", options.height, "Window height in pixels")
         ->default_val(options.height)
-        ->check(CLI::Range(16, 16384));
+        ->transform(wholeNumberIn(16LL, 16384LL));
     std::string now;
     auto* nowOpt = cli.add_option("--now", now,
                                   "Start the wall clock (the calendar the game reads) at this "
@@ -127,13 +137,13 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
     auto* memoryOpt = cli.add_option("--device-memory", deviceMemory,
                                      "Pretend the device has this much memory, in MB (below "
                                      "2048 the game starts no mediated ads or analytics)")
-                          ->check(CLI::Range(1, 1048576));
+                          ->transform(wholeNumberIn(1LL, 1'048'576LL));
     bool offline = false;
     auto* offlineOpt = cli.add_flag("--offline", offline, "Pretend the internet cannot be reached");
     std::string network;
     auto* networkOpt =
         cli.add_option("--network", network, "Pretend the internet is reached through this network")
-            ->check(CLI::IsMember({"carrier", "lan"}))
+            ->check(oneOf({"carrier", "lan"}))
             ->excludes(offlineOpt);
     offlineOpt->excludes(networkOpt);
     std::vector<std::string> pauseAt;
@@ -147,7 +157,7 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
                                     "Start at this scene: 0 splash, 1 mode choice, 2 main menu, 3 "
                                     "the game (default: the splash in a window, the game "
                                     "headless or offscreen)")
-                         ->check(CLI::Range(0, 3));
+                         ->transform(wholeNumberIn(0LL, 3LL));
     cli.add_flag("--watch-content", options.watchContent,
                  "Put a saved levels.json or course.json into effect while the game runs (always "
                  "on in a window); a file with errors is shown on screen and not used");
@@ -172,8 +182,12 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
                  "Exit 0 if a window with an OpenGL ES 3 context can be opened, 1 otherwise");
     try {
         cli.parse(argc, argv);
+    } catch (const CLI::Success& e) {
+        return cli.exit(e);  // --help
     } catch (const CLI::ParseError& e) {
-        return cli.exit(e);
+        std::fprintf(stderr, "pacerun: %s\nRun with --help for the options and their ranges.\n",
+                     sentenceFor(e).c_str());
+        return kExitRefused;
     }
     if (*framesOpt) options.frames = frames;
     if (*secondsOpt) options.seconds = seconds;
@@ -182,7 +196,7 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
     if (*screenshotOpt) {
         if (screenshot.empty()) {
             std::fprintf(stderr, "pacerun: --screenshot needs a file name\n");
-            return 2;
+            return kExitRefused;
         }
         options.screenshot = screenshot;
     }
@@ -190,7 +204,7 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
     if (*inputScriptOpt) {
         if (inputScript.empty()) {
             std::fprintf(stderr, "pacerun: --input-script needs a file name\n");
-            return 2;
+            return kExitRefused;
         }
         options.inputScript = inputScript;
     }
@@ -204,8 +218,8 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
         into = value;
         return true;
     };
-    if (!fileOption(scenarioOpt, scenario, "--scenario", options.scenario)) return 2;
-    if (!fileOption(settingsOpt, settings, "--settings", options.settings)) return 2;
+    if (!fileOption(scenarioOpt, scenario, "--scenario", options.scenario)) return kExitRefused;
+    if (!fileOption(settingsOpt, settings, "--settings", options.settings)) return kExitRefused;
     if (*memoryOpt) options.deviceMemoryMB = deviceMemory;
     if (*sceneOpt) options.scene = scene;
     if (*offlineOpt && offline) options.reachability = engine::NetworkReachability::NotReachable;
@@ -220,14 +234,14 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
                          "pacerun: --pause-at expects SECONDS or SECONDS:DURATION (non-negative "
                          "numbers), not '%s'\n",
                          text.c_str());
-            return 2;
+            return kExitRefused;
         }
         options.pauses.push_back(*span);
     }
     if (*balanceOpt) {
         if (balanceReport.empty()) {
             std::fprintf(stderr, "pacerun: --balance-report needs a folder name\n");
-            return 2;
+            return kExitRefused;
         }
         options.balanceReport = balanceReport;
     }
@@ -238,7 +252,7 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
             std::fprintf(stderr,
                          "pacerun: --plot-balance needs the picture's file name and at least one "
                          "table's\n");
-            return 2;
+            return kExitRefused;
         }
         options.plotBalance = plotBalance.front();
         options.plotBalanceTables.assign(plotBalance.begin() + 1, plotBalance.end());

@@ -39,22 +39,18 @@ constexpr int kExitIncompleteContent = 2;
 
 // Said after the summary, so a designer's script that reads the last lines sees why the numbers
 // above cannot be trusted.
-void reportUnusedContent(const std::vector<std::filesystem::path>& files, bool quiet) {
+void reportUnusedContent(const std::vector<std::filesystem::path>& files) {
     std::string names;
     for (const auto& file : files) names += (names.empty() ? "" : ", ") + file.string();
-    const std::string message = "The run played without content that could not be loaded: " + names;
-    engine::log::error(message);
-    if (quiet) std::fprintf(stderr, "pacerun: %s\n", message.c_str());
+    engine::log::error("The run played without content that could not be loaded: " + names);
 }
 
 // The progress a run made is lost when the store could not save it.
-void reportUnsavedProgress(const engine::KeyValueStore& store, bool quiet) {
+void reportUnsavedProgress(const engine::KeyValueStore& store) {
     const std::size_t count = store.unsavedCount();
-    const std::string message = "The run's progress was not saved: " + std::to_string(count) +
-                                (count == 1 ? " change" : " changes") + " could not be written (" +
-                                store.unsavedReason() + ")";
-    engine::log::error(message);
-    if (quiet) std::fprintf(stderr, "pacerun: %s\n", message.c_str());
+    engine::log::error("The run's progress was not saved: " + std::to_string(count) +
+                       (count == 1 ? " change" : " changes") + " could not be written (" +
+                       store.unsavedReason() + ")");
 }
 
 // A window runs until it is closed (or Escape) unless a length was asked for.
@@ -134,44 +130,33 @@ private:
 };
 
 // Read before anything is touched, so a refused script leaves no trace. Its problems are logged
-// naming the file, the entry and the field; under --quiet they still reach standard error.
+// as errors naming the file, the entry and the field (so they show under --quiet too).
 std::optional<engine::input::InputScript> loadInputScript(const RunOptions& options,
                                                           bool& refused) {
     refused = false;
     if (!options.inputScript) return std::nullopt;
-    engine::LogCapture problems;
     auto script = engine::input::InputScript::loadFile(*options.inputScript);
     if (script) return script;
-    if (options.quiet)
-        for (const engine::LogLine& line : problems.lines())
-            if (line.level == engine::LogLevel::Error)
-                std::fprintf(stderr, "pacerun: %s\n", line.text.c_str());
     std::fprintf(stderr, "pacerun: --input-script %s was refused\n",
                  options.inputScript->c_str());
     refused = true;
     return std::nullopt;
 }
 
-// Loads a file the run cannot start without (a scenario, the settings): on a problem, the
-// loader's error lines reach standard error even under --quiet, then one line says which option
-// was refused.
+// Loads a file the run cannot start without (a scenario, the settings): on a problem, after the
+// loader's error lines, one line says which option was refused.
 template <class Load>
-auto loadRequired(const RunOptions& options, const char* option, const std::filesystem::path& file,
-                  Load load) -> decltype(load(file)) {
-    engine::LogCapture problems;
+auto loadRequired(const char* option, const std::filesystem::path& file, Load load)
+    -> decltype(load(file)) {
     auto loaded = load(file);
     if (loaded) return loaded;
-    if (options.quiet)
-        for (const engine::LogLine& line : problems.lines())
-            if (line.level == engine::LogLevel::Error)
-                std::fprintf(stderr, "pacerun: %s\n", line.text.c_str());
     std::fprintf(stderr, "pacerun: %s %s was refused; the game does not start\n", option,
                  file.c_str());
     return loaded;
 }
 
 template <class Load>
-auto loadRequiredOrDefault(const RunOptions& options, const char* option,
+auto loadRequiredOrDefault(const char* option,
                            const std::optional<std::filesystem::path>& given,
                            const std::filesystem::path& contentFile, Load load,
                            std::vector<std::filesystem::path>& missing)
@@ -183,7 +168,7 @@ auto loadRequiredOrDefault(const RunOptions& options, const char* option,
         missing.push_back(contentFile);
         return std::make_optional(typename decltype(load(contentFile))::value_type{});
     }
-    return loadRequired(options, option, given.value_or(contentFile), load);
+    return loadRequired(option, given.value_or(contentFile), load);
 }
 
 void applyDeviceConditions(engine::World& world, const RunOptions& options) {
@@ -225,12 +210,12 @@ int playSession(const RunOptions& options, BalanceRecorder* balance) {
     // is missing, is played without (built-in scenario, no keys) and reported at the end.
     std::vector<std::filesystem::path> missingContent;
     std::optional<services::sim::Scenario> scenario = loadRequiredOrDefault(
-        options, "--scenario", options.scenario, options.contentDir / "scenario.json",
+        "--scenario", options.scenario, options.contentDir / "scenario.json",
         [](const std::filesystem::path& f) { return services::sim::loadScenario(f); },
         missingContent);
     if (!scenario) return 2;
     std::optional<content::AdSettings> settings = loadRequiredOrDefault(
-        options, "--settings", options.settings, options.contentDir / "settings.json",
+        "--settings", options.settings, options.contentDir / "settings.json",
         [](const std::filesystem::path& f) { return content::loadAdSettings(f); }, missingContent);
     if (!settings) return 2;
     std::error_code ec;
@@ -248,7 +233,6 @@ int playSession(const RunOptions& options, BalanceRecorder* balance) {
     Display display = openDisplay(options, displayError);
     if (!displayError.empty()) {
         engine::log::error("Screenshot: " + displayError);
-        if (options.quiet) std::fprintf(stderr, "pacerun: %s\n", displayError.c_str());
         return 1;
     }
     const bool windowed = display.kind == DisplayKind::Window;
@@ -320,8 +304,8 @@ int playSession(const RunOptions& options, BalanceRecorder* balance) {
     // closing the store names it in an error line.
     const bool saved = world.store().finishSaving(engine::SqliteStore::kCloseWait);
     std::printf("%s\n", summaryLine(world, framesRun).c_str());
-    if (!unusedContent.empty()) reportUnusedContent(unusedContent, options.quiet);
-    if (!saved) reportUnsavedProgress(world.store(), options.quiet);
+    if (!unusedContent.empty()) reportUnusedContent(unusedContent);
+    if (!saved) reportUnsavedProgress(world.store());
     if (stuckFrozen) {
         char message[200];
         std::snprintf(message, sizeof message,
@@ -329,7 +313,6 @@ int playSession(const RunOptions& options, BalanceRecorder* balance) {
                       "game time, so --seconds %g was never reached; the run stops",
                       kFrozenRunLimitSeconds, world.time().time, *options.seconds);
         engine::log::error(message);
-        if (options.quiet) std::fprintf(stderr, "pacerun: %s\n", message);
         return 1;
     }
     if (!screenshotOk || !saved) return 1;
@@ -340,9 +323,12 @@ int playSession(const RunOptions& options, BalanceRecorder* balance) {
 
 int runSession(const RunOptions& options) {
     if (options.probeWindow) return probeWindow(options);
-    engine::log::setStderrEnabled(!options.quiet);
+    // --quiet keeps the error lines on standard error: a failed run still says why there.
+    engine::log::setStderrEnabled(true);
+    engine::log::setStderrMinimumLevel(options.quiet ? engine::LogLevel::Error
+                                                     : engine::LogLevel::Info);
     if (options.plotBalance)
-        return plotBalanceFiles(*options.plotBalance, options.plotBalanceTables, options.quiet);
+        return plotBalanceFiles(*options.plotBalance, options.plotBalanceTables);
     installStopSignals();
     std::optional<BalanceReport> balance;
     if (options.balanceReport) {
@@ -357,7 +343,7 @@ int runSession(const RunOptions& options) {
     // A run that failed before the game started has said why; it leaves no report.
     if (!balance || (status != 0 && balance->recorder().levels().empty())) return status;
     // The world and its display are gone: the plot opens a surface of its own.
-    return balance->write(options.quiet) ? status : 1;
+    return balance->write() ? status : 1;
 }
 
 }  // namespace app

@@ -119,11 +119,14 @@ private:
     std::shared_ptr<typename Task<T>::State> state_;
 };
 
+// A continuation waits in its task's own state, so it holds that state weakly: a task that never
+// ends goes with its last handle instead of keeping itself alive through its continuations.
+// Whoever runs a continuation holds the state (the ending source, or whenEnded's caller).
 template <class T>
 Task<Done> Task<T>::continueWith(std::function<void(const Task&)> next) const {
     TaskSource<Done> after;
-    Task self = *this;
-    whenEnded([self, next = std::move(next), after]() mutable {
+    whenEnded([weakSelf = std::weak_ptr<State>(state_), next = std::move(next), after]() mutable {
+        const Task self(weakSelf.lock());
         try {
             next(self);
             after.setResult(Done{});
@@ -140,8 +143,9 @@ template <class T>
 Task<Done> Task<T>::continueOnMainThread(engine::MainThreadPoster post,
                                          std::function<void(const Task&)> next) const {
     TaskSource<Done> after;
-    Task self = *this;
-    whenEnded([self, post = std::move(post), next = std::move(next), after]() mutable {
+    whenEnded([weakSelf = std::weak_ptr<State>(state_), post = std::move(post),
+               next = std::move(next), after]() mutable {
+        const Task self(weakSelf.lock());
         const bool posted = post([self, next, after]() mutable {
             try {
                 next(self);

@@ -11,6 +11,7 @@ namespace {
 struct LogState {
     std::mutex mutex;
     bool toStderr = true;
+    LogLevel stderrMinimum = LogLevel::Info;
     std::ofstream file;
     std::vector<LogCapture*> captures;
 };
@@ -39,7 +40,7 @@ namespace log {
 void write(LogLevel level, std::string_view text) {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
-    if (s.toStderr) {
+    if (s.toStderr && level >= s.stderrMinimum) {
         std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(toString(level).size()),
                      toString(level).data(), static_cast<int>(text.size()), text.data());
     }
@@ -54,6 +55,12 @@ void setStderrEnabled(bool enabled) {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
     s.toStderr = enabled;
+}
+
+void setStderrMinimumLevel(LogLevel level) {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.stderrMinimum = level;
 }
 
 bool setFile(const std::filesystem::path& path) {

@@ -30,6 +30,9 @@ inline void error(std::string_view text) {
 }
 
 void setStderrEnabled(bool enabled);
+// Standard error gets only lines of this level and above (Info: every line, the default); the
+// log file and captures always get every line. A quiet run keeps Error, so why it failed shows.
+void setStderrMinimumLevel(LogLevel level);
 // Appends to this file from now on; an empty path closes it. False when it cannot be opened.
 bool setFile(const std::filesystem::path& path);
 }  // namespace log

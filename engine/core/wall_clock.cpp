@@ -3,7 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <regex>
+
+#include "engine/core/regex.h"
 
 namespace engine {
 

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 
 #include "engine/core/log.h"
 
@@ -21,6 +23,15 @@ constexpr int kBusyTimeoutMs = 50;
 constexpr std::string_view kCreateTable =
     "CREATE TABLE IF NOT EXISTS entries ("
     "key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID";
+
+// A value built in place in the optional that returns it. Moving a temporary variant in instead
+// makes GCC 12 (under -fsanitize=address) follow the string alternative's move for a number and
+// report a maybe-uninitialized read; with nothing to move there is nothing to report.
+template <class Alternative, class... Args>
+std::optional<StoreValue> stored(Args&&... args) {
+    return std::optional<StoreValue>(std::in_place, std::in_place_type<Alternative>,
+                                     std::forward<Args>(args)...);
+}
 
 OpenFailure classify(int rc) {
     switch (rc & 0xff) {
@@ -90,15 +101,15 @@ struct Opener {
                 skip(key, "value", "is not a 32-bit integer");
                 return std::nullopt;
             }
-            return StoreValue(static_cast<std::int32_t>(v));
+            return stored<std::int32_t>(static_cast<std::int32_t>(v));
         }
         if (type == "float") {
-            if (kind == SQLITE_NULL) return StoreValue(std::numeric_limits<float>::quiet_NaN());
+            if (kind == SQLITE_NULL) return stored<float>(std::numeric_limits<float>::quiet_NaN());
             if (kind != SQLITE_FLOAT && kind != SQLITE_INTEGER) {
                 skip(key, "value", "is not a number");
                 return std::nullopt;
             }
-            return StoreValue(static_cast<float>(sqlite3_column_double(row, 2)));
+            return stored<float>(static_cast<float>(sqlite3_column_double(row, 2)));
         }
         if (type == "string") {
             if (kind != SQLITE_TEXT && kind != SQLITE_BLOB) {
@@ -107,7 +118,7 @@ struct Opener {
             }
             const auto* text = static_cast<const char*>(sqlite3_column_blob(row, 2));
             const int size = sqlite3_column_bytes(row, 2);
-            return StoreValue(std::string(text ? text : "", static_cast<std::size_t>(size)));
+            return stored<std::string>(text ? text : "", static_cast<std::size_t>(size));
         }
         skip(key, "type", "is \"" + std::string(type) + "\", not int, float or string");
         return std::nullopt;

@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -86,49 +90,115 @@ TEST(PacerunApp, HelpListsEveryFlag) {
     EXPECT_NE(run.out.find("Exit status: 0"), std::string::npos) << run.out;
 }
 
-TEST(PacerunApp, BadCommandLinesStopBeforeTouchingTheDataFolder) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"--frames", "-3"},
-        {"--frames", "0"},
-        {"--frames", "many"},
-        {"--seconds", "-1"},
-        {"--dt", "0"},
-        {"--dt", "5"},
-        {"--set-level", "0"},
-        {"--set-level", "x"},
-        {"--seed", "abc"},
-        {"--no-such-flag"},
-        {"--frames"},
-        {"--seconds", "nan"},
-        {"--seconds", "inf"},
-        {"--dt", "nan"},
-        {"--seed", "-1"},
-        {"--now", "tomorrow"},
-        {"--now", "2026-02-30T09:30:00Z"},
-        {"--now", "2026-05-01T09:30:00"},
-        {"--now"},
-        {"--input-script", ""},
-        {"--input-script"},
-        {"--scenario", ""},
-        {"--scenario"},
-        {"--settings", ""},
-        {"--device-memory", "0"},
-        {"--device-memory", "lots"},
-        {"--network", "wifi"},
-        {"--offline", "--network", "lan"},
+// Each refused command line: status 2, one sentence that names the option, the value and what
+// the option accepts, and nothing touched.
+TEST(PacerunApp, BadCommandLinesAreRefusedInASentenceBeforeTouchingTheDataFolder) {
+    const std::string frames = "--frames expects a whole number from 1 to 100000000, not ";
+    const std::string seconds = "--seconds expects a number above 0 and up to 1000000 seconds, not ";
+    const std::string dt =
+        "--dt expects a number from 0.001 to 0.333333 seconds (the longest frame the engine "
+        "steps is 1/3 s), not ";
+    const std::string seed = "--seed expects a whole number from 0 to 18446744073709551615, not ";
+    const std::string level = "--set-level expects a whole number from 1 to 1000000, not ";
+    const std::string now = "--now expects a date and time, not ";
+    const std::string memory = "--device-memory expects a whole number from 1 to 1048576, not ";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--frames", "-3"}, frames + "'-3'"},
+        {{"--frames", "0"}, frames + "'0'"},
+        {{"--frames", "abc"}, frames + "'abc'"},
+        {{"--frames", "100000001"}, frames + "'100000001'"},
+        {{"--frames", "0x10"}, frames + "'0x10'"},
+        {{"--frames", "12 frames"}, frames + "'12 frames'"},
+        {{"--frames", "99999999999999999999999"}, frames + "'99999999999999999999999'"},
+        {{"--frames"}, "--frames needs a value"},
+        {{"--seconds", "-1"}, seconds + "'-1'"},
+        {{"--seconds", "0"}, seconds + "'0'"},
+        {{"--seconds", "1000001"}, seconds + "'1000001'"},
+        {{"--seconds", "nan"}, seconds + "'nan'"},
+        {{"--seconds", "inf"}, seconds + "'inf'"},
+        {{"--seconds", "1e400"}, seconds + "'1e400'"},
+        {{"--dt", "0"}, dt + "'0'"},
+        {{"--dt", "0.0001"}, dt + "'0.0001'"},
+        {{"--dt", "0.34"}, dt + "'0.34'"},
+        {{"--dt", "0.5"}, dt + "'0.5'"},
+        {{"--dt", "5"}, dt + "'5'"},
+        {{"--dt", "nan"}, dt + "'nan'"},
+        {{"--seed", "abc"}, seed + "'abc'"},
+        {{"--seed", "-1"}, seed + "'-1'"},
+        {{"--seed", "18446744073709551616"}, seed + "'18446744073709551616'"},
+        {{"--set-level", "0"}, level + "'0'"},
+        {{"--set-level", "x"}, level + "'x'"},
+        {{"--width", "8"}, "--width expects a whole number from 16 to 16384, not '8'"},
+        {{"--scene", "4"}, "--scene expects a whole number from 0 to 3, not '4'"},
+        {{"--no-such-flag"}, "The following argument was not expected: --no-such-flag"},
+        {{"--now", "tomorrow"}, now + "'tomorrow'"},
+        {{"--now", "2026-02-30T09:30:00Z"}, now + "'2026-02-30T09:30:00Z': there is no such date"},
+        {{"--now", "2026-05-01T09:30:00"}, now + "'2026-05-01T09:30:00'"},
+        {{"--now"}, "--now needs a value"},
+        {{"--input-script", ""}, "--input-script needs a file name"},
+        {{"--input-script"}, "--input-script needs a value"},
+        {{"--scenario", ""}, "--scenario needs a file name"},
+        {{"--scenario"}, "--scenario needs a value"},
+        {{"--settings", ""}, "--settings needs a file name"},
+        {{"--device-memory", "0"}, memory + "'0'"},
+        {{"--device-memory", "lots"}, memory + "'lots'"},
+        {{"--network", "wifi"}, "--network expects carrier or lan, not 'wifi'"},
+        {{"--offline", "--network", "lan"}, "--offline excludes --network"},
+        {{"--pause-at", "soon"}, "--pause-at expects SECONDS or SECONDS:DURATION"},
+        {{"--headless=abc"}, "--headless is a flag and takes no value"},
     };
-    for (const auto& bad : cases) {
+    for (const auto& [bad, message] : cases) {
         TempDir scratch;
         std::vector<std::string> args{"--headless", "--data-dir", (scratch / "data").string()};
         args.insert(args.end(), bad.begin(), bad.end());
         const RunResult run = runPacerun(args, scratch.path());
         const std::string shown = bad.front() + (bad.size() > 1 ? " " + bad[1] : "");
-        EXPECT_NE(run.exitCode, 0) << shown << "\n" << describe(run);
-        EXPECT_NE(run.err.find(bad.front()), std::string::npos)
-            << shown << ": message should name the flag\n"
+        EXPECT_EQ(run.exitCode, 2) << shown << "\n" << describe(run);
+        EXPECT_NE(run.err.find("pacerun: " + message), std::string::npos)
+            << shown << ": should say \"" << message << "\"\n"
             << describe(run);
+        // A sentence a person reads, not a dump of the type's range.
+        std::istringstream lines(run.err);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_LT(line.size(), 200u) << shown << "\n" << describe(run);
         EXPECT_EQ(run.out.find("Summary:"), std::string::npos) << shown;
         EXPECT_FALSE(std::filesystem::exists(scratch / "data")) << shown;
+    }
+}
+
+// The edges of each range are accepted, and numbers mean what they say in decimal.
+TEST(PacerunApp, NumbersAtTheEdgesOfTheirRangesAreTakenAsWritten) {
+    struct Case {
+        std::vector<std::string> args;
+        void (*check)(const app::RunOptions&);
+    };
+    const Case cases[] = {
+        {{"--frames", "010"}, [](const app::RunOptions& o) { EXPECT_EQ(o.frames, 10); }},
+        {{"--frames", "100000000"},
+         [](const app::RunOptions& o) { EXPECT_EQ(o.frames, 100'000'000); }},
+        {{"--seconds", "1000000"},
+         [](const app::RunOptions& o) { EXPECT_EQ(o.seconds, 1'000'000.0); }},
+        {{"--seconds", "0.01"}, [](const app::RunOptions& o) { EXPECT_EQ(o.seconds, 0.01); }},
+        {{"--dt", "0.001"}, [](const app::RunOptions& o) { EXPECT_EQ(o.frameSeconds, 0.001f); }},
+        {{"--dt", "0.3333333"},
+         [](const app::RunOptions& o) { EXPECT_EQ(o.frameSeconds, 0.3333333f); }},
+        {{"--seed", "0"}, [](const app::RunOptions& o) { EXPECT_EQ(o.seed, 0u); }},
+        {{"--seed", "010"}, [](const app::RunOptions& o) { EXPECT_EQ(o.seed, 10u); }},
+        {{"--seed", "18446744073709551615"},
+         [](const app::RunOptions& o) { EXPECT_EQ(o.seed, 18446744073709551615u); }},
+        {{"--set-level", "1000000"},
+         [](const app::RunOptions& o) { EXPECT_EQ(o.setLevel, 1'000'000); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        std::vector<std::string> words{"pacerun"};
+        words.insert(words.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        app::RunOptions options;
+        ASSERT_EQ(app::parseRunOptions(static_cast<int>(argv.size()), argv.data(), options),
+                  std::nullopt);
+        c.check(options);
     }
 }
 
@@ -189,6 +259,8 @@ TEST(PacerunApp, ContentThatFailsToLoadIsNamedAndTheRunEndsWithItsSummaryAndStat
     }
 }
 
+// --quiet keeps every error line on standard error, once each, and only those; the log file
+// still gets every line.
 TEST(PacerunApp, AQuietRunWithoutContentStillSaysSoOnStandardError) {
     TempDir scratch;
     const RunResult run =
@@ -197,8 +269,21 @@ TEST(PacerunApp, AQuietRunWithoutContentStillSaysSoOnStandardError) {
                    scratch.path());
     EXPECT_EQ(run.exitCode, 2) << describe(run);
     EXPECT_TRUE(parseSummary(run.out)) << describe(run);
-    EXPECT_NE(run.err.find("levels.json"), std::string::npos) << describe(run);
-    EXPECT_NE(run.err.find("course.json"), std::string::npos) << describe(run);
+    const std::string none = (scratch / "none").string();
+    for (const std::string& said :
+         {"[error] " + none + "/levels.json: file not found",
+          "[error] The run played without content that could not be loaded: " + none})
+        EXPECT_NE(run.err.find(said), std::string::npos) << said << "\n" << describe(run);
+    std::istringstream lines(run.err);
+    std::set<std::string> seen;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_TRUE(line.starts_with("[error] ")) << line;
+        EXPECT_TRUE(seen.insert(line).second) << "said twice: " << line;
+    }
+    std::ifstream logFile(scratch / "data/pacerun.log");
+    const std::string log{std::istreambuf_iterator<char>(logFile), {}};
+    EXPECT_NE(log.find("[info] Starting Level 1"), std::string::npos) << log;
+    EXPECT_NE(log.find("[error] The run played without content"), std::string::npos) << log;
 }
 
 // The run the executable makes, played twice by this process (its second world reuses the

@@ -8,9 +8,10 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <thread>
+
+#include "engine/core/regex.h"
 
 extern char** environ;
 

@@ -4,8 +4,9 @@
 #include <array>
 #include <fstream>
 #include <ostream>
-#include <regex>
 #include <string_view>
+
+#include "engine/core/regex.h"
 
 namespace layering {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,6 +85,22 @@ TEST(Task, AMainThreadContinuationWhoseQueueIsGoneIsCancelled) {
     source.setResult(1);
     EXPECT_FALSE(ran);
     EXPECT_TRUE(onMain.isCancelled());
+}
+
+// A task that never ends (a fetch the game is closed before) is freed with its last handle,
+// continuations and what they hold included.
+TEST(Task, ATaskThatNeverEndsGoesWithItsLastHandleAndItsContinuations) {
+    engine::MainThreadQueue queue;
+    auto held = std::make_shared<int>(0);
+    const std::weak_ptr<int> watch = held;
+    {
+        TaskSource<int> source;
+        source.task().continueWith([held](const Task<int>&) {});
+        source.task().continueOnMainThread(queue.poster(), [held](const Task<int>&) {});
+        held.reset();
+        EXPECT_FALSE(watch.expired());  // the pending task keeps its continuations
+    }
+    EXPECT_TRUE(watch.expired());
 }
 
 }  // namespace

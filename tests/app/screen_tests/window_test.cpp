@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -16,6 +15,7 @@
 
 #include <stb/stb_image.h>
 
+#include "engine/core/regex.h"
 #include "tests/app/screen_tests/shell.h"
 #include "tests/support/gl_presence.h"
 #include "tests/support/temp_dir.h"
