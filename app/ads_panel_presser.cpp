@@ -1,7 +1,7 @@
 #include "app/ads_panel_presser.h"
 
+#include "app/platform_actions.h"
 #include "engine/core/game_object.h"
-#include "engine/ui/button.h"
 #include "game/monetisation/ad_controller.h"
 #include "game/monetisation/mediation_handler.h"
 
@@ -30,8 +30,7 @@ void AdsPanelPresser::platformEvents(engine::World& world) {
     game::MediationHandler* hub = game::MediationHandler::Instance(world);
     const bool takeRewarded =
         takeRewardedOnce_ && !rewardedTaken_ && hub && hub->IsRewardedAdReady();
-    if (engine::GameObject* button = world.find(takeRewarded ? "RewardedButton" : "ShowAdButton"))
-        if (auto* click = button->getComponent<engine::ui::Button>()) click->click();
+    pressForPlayer(world, takeRewarded ? "RewardedButton" : "ShowAdButton");
     rewardedTaken_ = rewardedTaken_ || takeRewarded;
 }
 

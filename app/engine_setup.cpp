@@ -3,6 +3,7 @@
 #include "app/ads_panel_presser.h"
 #include "app/autoplay.h"
 #include "app/front_end_presser.h"
+#include "app/platform_actions.h"
 #include "app/scripted_pause.h"
 #include "content/layers.h"
 #include "engine/audio/audio_system.h"
@@ -47,21 +48,27 @@ void installSystems(engine::World& world, const RunOptions& options,
                     const content::CourseLayout& course, Display& display) {
     const engine::Vec2 screen{static_cast<float>(options.width),
                               static_cast<float>(options.height)};
+    // A replay brings its own devices, presses and pauses: none of the stand-ins runs.
+    const bool replay = options.replay.has_value();
     if (display.kind == DisplayKind::Window)
-        world.addSystem<engine::platform::SdlEvents>(display.window->handle());
+        world.addSystem<engine::platform::SdlEvents>(display.window->handle()).playbackOnly =
+            replay;
     if (!options.pauses.empty()) world.addSystem<ScriptedPause>(options.pauses);
     if (options.autoplay) {
         world.addSystem<FrontEndPresser>();
         world.addSystem<AutoplayDriver>(course.autoplayRoute, course.autoplayJumpAt);
     }
     // Nobody at the screen: the ads panel is pressed for the player.
-    if (options.autoplay || display.kind != DisplayKind::Window)
+    if (!replay && (options.autoplay || display.kind != DisplayKind::Window))
         world.addSystem<AdsPanelPresser>(options.autoplay);
     world.addSystem<engine::ui::EventSystem>();
     world.addSystem<engine::ui::Navigation>();
     auto& input = world.addSystem<engine::input::InputSystem>();
+    input.setActionHandler([&world](const engine::input::ScriptedAction& action) {
+        carryOutScriptAction(world, action);
+    });
     // The UI lays out against this size; the event pump keeps it in step with a window.
-    input.setScreenSize(display.window ? display.window->size() : screen);
+    input.setScreenSize(display.window && !replay ? display.window->size() : screen);
     auto& physicsWorld = world.addSystem<physics::PhysicsWorld>();
     auto& audio = world.addSystem<engine::audio::AudioSystem>();
     if (display.kind == DisplayKind::Window)

@@ -1,5 +1,6 @@
 #include "app/front_end_presser.h"
 
+#include "app/platform_actions.h"
 #include "engine/core/game_object.h"
 #include "engine/ui/button.h"
 
@@ -10,12 +11,12 @@ namespace {
 // In the order a player meets them; the first one on the screen and able to take a click wins.
 constexpr const char* kButtons[] = {"ClaimButton", "Mode1Button", "StartButton"};
 
-engine::ui::Button* pressable(engine::World& world) {
+const char* pressable(engine::World& world) {
     for (const char* name : kButtons) {
         engine::GameObject* object = world.find(name);
         if (!object || !object->activeInHierarchy()) continue;
         auto* button = object->getComponent<engine::ui::Button>();
-        if (button && button->isInteractable()) return button;
+        if (button && button->isInteractable()) return name;
     }
     return nullptr;
 }
@@ -23,14 +24,14 @@ engine::ui::Button* pressable(engine::World& world) {
 }  // namespace
 
 void FrontEndPresser::platformEvents(engine::World& world) {
-    engine::ui::Button* button = pressable(world);
+    const char* button = pressable(world);
     if (!button) {
         waitedFor_ = 0;
         return;
     }
     if ((waitedFor_ += world.time().unscaledDeltaTime) < kReadSeconds) return;
     waitedFor_ = 0;
-    button->click();
+    pressForPlayer(world, button);
 }
 
 }  // namespace app

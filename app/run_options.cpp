@@ -49,6 +49,13 @@ const CLI::Validator kInstant(
     },
     "UTC TIME");
 
+// What a recording fixes; given beside --replay they would make another run than the recorded one.
+constexpr const char* kDecidedByReplay[] = {
+    "--autoplay", "--frames",   "--seconds",       "--dt",        "--seed",
+    "--set-level", "--width",   "--height",        "--now",       "--input-script",
+    "--device-memory", "--offline", "--network",   "--pause-at",  "--scene",
+    "--overlay",  "--record"};
+
 }  // namespace
 
 std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
@@ -57,12 +64,13 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
         "exists; --headless runs without one and ends with a summary."};
     cli.footer(
         "Exit status: 0 when the run did its job; 1 when it could not run (data folder, display, "
-        "screenshot, balance report) or when its progress was not saved (the summary's unsaved "
-        "changes above 0; an error line says why); 2 when the command line was refused (an "
-        "unknown option, a missing value or one outside its range, named in one line on standard "
-        "error), or an input script, the simulator scenario or the settings file was refused (the "
-        "run does not start), or when it played without a content file that could not be loaded "
-        "(the summary line still prints).\n"
+        "screenshot, balance report, a recording that cannot be written) or when its progress "
+        "was not saved (the summary's unsaved changes above 0; an error line says why); 2 when "
+        "the command line was refused (an unknown option, a missing value or one outside its "
+        "range, named in one line on standard error), or an input script, a replay, the "
+        "simulator scenario or the settings file was refused (the run does not start), or when "
+        "it played without a content file that could not be loaded (the summary line still "
+        "prints).\n"
         "The outside SDKs (ad mediation, the second ad network, analytics and remote "
         "configuration, attribution) are local simulators scripted by the scenario; every call "
         "and event they see is recorded in services.jsonl in the data folder, with no key or "
@@ -178,6 +186,19 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
                         ->type_name("PNG CSV...")
                         ->expected(2, CLI::detail::expected_max_vector_size)
                         ->excludes(balanceOpt);
+    std::string record;
+    auto* recordOpt = cli.add_option(
+        "--record", record,
+        "Write everything this run needs to be played again to this JSON file when it ends: the "
+        "seed, the clock, the screen size, every frame time and every device event with its "
+        "frame (an input script with a header)");
+    std::string replay;
+    auto* replayOpt = cli.add_option(
+        "--replay", replay,
+        "Play a --record file back, windowed or headless, into an empty --data-dir: it sets the "
+        "seed, the clock, the size, the frame times and the input, so the options that would "
+        "set them are refused beside it; a file of another build or with a broken entry is "
+        "refused");
     cli.add_flag("--probe-window", options.probeWindow,
                  "Exit 0 if a window with an OpenGL ES 3 context can be opened, 1 otherwise");
     try {
@@ -257,6 +278,17 @@ std::optional<int> parseRunOptions(int argc, char** argv, RunOptions& options) {
         options.plotBalance = plotBalance.front();
         options.plotBalanceTables.assign(plotBalance.begin() + 1, plotBalance.end());
     }
+    if (!fileOption(recordOpt, record, "--record", options.record)) return kExitRefused;
+    if (!fileOption(replayOpt, replay, "--replay", options.replay)) return kExitRefused;
+    if (options.replay)
+        for (const char* name : kDecidedByReplay)
+            if (cli.count(name) > 0) {
+                std::fprintf(stderr,
+                             "pacerun: %s cannot be given with --replay: the recording decides "
+                             "it\n",
+                             name);
+                return kExitRefused;
+            }
     options.dataDir = dataDir;
     options.contentDir = contentDir;
     return std::nullopt;

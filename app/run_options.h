@@ -57,6 +57,11 @@ struct RunOptions {
     // --plot-balance PNG CSV...: draw saved balance tables into one plot instead of running.
     std::optional<std::filesystem::path> plotBalance;
     std::vector<std::filesystem::path> plotBalanceTables;
+    // Everything the run needs to be played again is written here at its end (--record).
+    std::optional<std::filesystem::path> record;
+    // The run plays this recording back (--replay): its seed, clock, size, frame times and
+    // events, instead of the devices and the command line's.
+    std::optional<std::filesystem::path> replay;
 };
 
 // Parses argv. Returns the exit code to end with when the run should not go on (--help, errors).

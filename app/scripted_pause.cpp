@@ -6,6 +6,7 @@
 
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
+#include "engine/input/input_system.h"
 
 namespace app {
 namespace {
@@ -54,6 +55,9 @@ void ScriptedPause::platformEvents(engine::World& world) {
         paused_ = pause;
         engine::log::info(pause ? "The app goes to the background (--pause-at)"
                                 : "The app comes back from the background (--pause-at)");
+        if (auto* input = world.system<engine::input::InputSystem>())
+            input->record(engine::input::ScriptedAppEvent{
+                engine::input::ScriptedAppEvent::Kind::Pause, pause});
         if (auto* audio = world.system<engine::audio::AudioSystem>()) audio->setPaused(pause);
         world.sendApplicationPause(pause);
     }

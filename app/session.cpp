@@ -11,6 +11,7 @@
 #include "app/content_reloader.h"
 #include "app/dev_overlay.h"
 #include "app/engine_setup.h"
+#include "app/run_recording.h"
 #include "app/stop_signals.h"
 #include "app/summary.h"
 #include "content/ad_settings.h"
@@ -200,7 +201,11 @@ std::vector<std::filesystem::path> prepareWorld(engine::World& world, const RunO
 namespace {
 
 // The run itself; `balance`, when given, watches every frame of it.
-int playSession(const RunOptions& options, BalanceRecorder* balance) {
+int playSession(const RunOptions& given, BalanceRecorder* balance) {
+    // A replay is the recorded run: its options, its frame times, its events.
+    std::optional<Recording> replay;
+    if (given.replay && !(replay = loadReplay(given))) return 2;
+    const RunOptions options = replay ? replayOptions(given, *replay) : given;
     bool scriptRefused = false;
     std::optional<engine::input::InputScript> inputScript =
         loadInputScript(options, scriptRefused);
@@ -243,28 +248,60 @@ int playSession(const RunOptions& options, BalanceRecorder* balance) {
     if (options.now) {
         world.wallClock().startAt(*options.now);
         engine::log::info("Wall clock starts at " + engine::WallClock::format(*options.now));
+    } else if (options.record) {
+        // A recorded clock advances with the frame times, so its replay reads the same dates.
+        world.wallClock().startAt(world.wallClock().now());
     }
+    if (replay)
+        world.wallClock().setLocalOffset(std::chrono::seconds{replay->utcOffsetSeconds});
+    else if (options.record)
+        world.wallClock().setLocalOffset(
+            std::chrono::seconds{world.wallClock().local().utcOffsetSeconds});
     world.setStore(engine::SqliteStore::open(options.dataDir));
+    if (replay && !prepareReplayData(*replay, world.store(), options.dataDir, options.quiet))
+        return 2;
     applyDeviceConditions(world, options);
+    std::optional<Recording> recordingStart;
+    if (options.record) recordingStart = recordingHeader(world, options, options.dataDir);
     services::sim::SimulatorOptions simulatorOptions{*std::move(scenario), options.seed,
                                                      options.dataDir};
     // The ads are drawn as a real SDK would; with nobody at the screen they close themselves.
     simulatorOptions.drawAds = true;
-    simulatorOptions.autoCloseAds = options.autoplay || !windowed;
+    simulatorOptions.autoCloseAds =
+        replay ? replay->autoCloseAds : options.autoplay || !windowed;
+    const bool autoCloseAds = simulatorOptions.autoCloseAds;
     auto& simulators = services::sim::Simulators::install(world, std::move(simulatorOptions));
     for (const std::string& secret : settings->secrets()) simulators.records().addSecret(secret);
     world.state<content::AdSettings>() = *std::move(settings);
     std::vector<std::filesystem::path> unusedContent = prepareWorld(world, options, display);
     unusedContent.insert(unusedContent.end(), missingContent.begin(), missingContent.end());
-    if (windowed || options.overlay)
-        installDevOverlay(world, &simulators.records(), options.overlay);
-    if (inputScript) world.system<engine::input::InputSystem>()->setScript(*std::move(inputScript));
+    const bool overlayInstalled =
+        replay ? replay->overlay != Recording::Overlay::None : windowed || options.overlay;
+    if (overlayInstalled) installDevOverlay(world, &simulators.records(), options.overlay);
+    auto& input = *world.system<engine::input::InputSystem>();
+    if (inputScript) input.setScript(*std::move(inputScript));
+    if (replay) input.setScript(std::move(replay->events));
+    std::optional<RunRecorder> recorder;
+    if (recordingStart) {
+        Recording& header = *recordingStart;
+        header.width = static_cast<int>(input.screenSize().x);
+        header.height = static_cast<int>(input.screenSize().y);
+        header.scene = world.activeSceneIndex();
+        header.autoCloseAds = autoCloseAds;
+        header.overlay = !overlayInstalled  ? Recording::Overlay::None
+                         : options.overlay ? Recording::Overlay::Shown
+                                           : Recording::Overlay::Hidden;
+        recorder.emplace(*options.record, std::move(header));
+        recorder->listen(input);
+    }
     world.addSystem<AdNetworkView>(simulators.adNetwork());
     auto& renderer = *world.system<engine::render::RenderSystem>();
 
     std::optional<ScreenshotWriter> screenshot;
     if (options.screenshot) screenshot.emplace(*options.screenshot);
     FrameClock clock;
+    // A window that plays a recording back shows it at the recorded pace.
+    Clock::time_point replayDue = Clock::now();
     long framesRun = 0;
     // Once the game scene has started (the first frame, or after the front end).
     int levelToSet = options.setLevel.value_or(0);  // 0: nothing (left) to set
@@ -283,7 +320,14 @@ int playSession(const RunOptions& options, BalanceRecorder* balance) {
         if (screenshot && options.frames && framesRun + 1 == *options.frames)
             screenshot->request(renderer);
         const bool realTime = windowed && !options.fixedFrameTime;
-        world.step(realTime ? clock.next(world, options.frameSeconds) : options.frameSeconds);
+        float frameSeconds =
+            realTime ? clock.next(world, options.frameSeconds) : options.frameSeconds;
+        if (replay) {
+            frameSeconds = replay->frameTimes[static_cast<std::size_t>(framesRun)];
+            if (windowed) std::this_thread::sleep_until(replayDue += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frameSeconds)));
+        }
+        if (recorder) recorder->beginFrame(framesRun, frameSeconds);
+        world.step(frameSeconds);
         ++framesRun;
         if (levelToSet > 0)
             if (game::GameManager* manager = game::GameManager::Instance(world)) {
@@ -303,6 +347,7 @@ int playSession(const RunOptions& options, BalanceRecorder* balance) {
     // The summary counts what the store could not save after a bounded wait for the last commit;
     // closing the store names it in an error line.
     const bool saved = world.store().finishSaving(engine::SqliteStore::kCloseWait);
+    const bool recordingOk = !recorder || recorder->finish(options.quiet);
     std::printf("%s\n", summaryLine(world, framesRun).c_str());
     if (!unusedContent.empty()) reportUnusedContent(unusedContent);
     if (!saved) reportUnsavedProgress(world.store());
@@ -315,7 +360,7 @@ int playSession(const RunOptions& options, BalanceRecorder* balance) {
         engine::log::error(message);
         return 1;
     }
-    if (!screenshotOk || !saved) return 1;
+    if (!screenshotOk || !saved || !recordingOk) return 1;
     return unusedContent.empty() ? 0 : kExitIncompleteContent;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/data/json_reader.h"
+#include "engine/input/script_json.h"
 
 namespace engine::input {
 
@@ -63,6 +64,9 @@ InputScript& InputScript::mouseMove(Vec2 position, std::optional<Vec2> delta) {
 InputScript& InputScript::mouseButton(int pointerId, bool down, Vec2 position) {
     return push(ScriptedMouseButton{pointerId, down, position});
 }
+InputScript& InputScript::click(std::string objectName) {
+    return push(ScriptedClick{std::move(objectName)});
+}
 
 namespace {
 
@@ -70,14 +74,27 @@ using data::Json;
 using data::JsonObject;
 using data::JsonReader;
 
-constexpr std::array<std::string_view, 11> kEventTypes{
-    "keyDown",   "keyUp",   "buttonDown", "buttonUp",  "axis",   "touchDown",
-    "touchMove", "touchUp", "mouseMove",  "mouseDown", "mouseUp"};
+constexpr std::array<std::string_view, 16> kEventTypes{
+    "keyDown",   "keyUp",   "buttonDown", "buttonUp",   "axis",  "touchDown",
+    "touchMove", "touchUp", "mouseMove",  "mouseDown",  "mouseUp", "release",
+    "screenSize", "click",  "focus",      "pause"};
 
 std::optional<int> mousePointerFromName(std::string_view name) {
     if (name == "Left") return kMouseLeftPointerId;
     if (name == "Right") return kMouseRightPointerId;
     if (name == "Middle") return kMouseMiddlePointerId;
+    return std::nullopt;
+}
+
+std::string_view mousePointerName(int pointerId) {
+    if (pointerId == kMouseRightPointerId) return "Right";
+    if (pointerId == kMouseMiddlePointerId) return "Middle";
+    return "Left";
+}
+
+std::optional<bool> releaseFromName(std::string_view name) {
+    if (name == "all") return false;
+    if (name == "gamepad") return true;
     return std::nullopt;
 }
 
@@ -187,6 +204,41 @@ std::optional<ScriptedAction> readAction(const JsonObject& entry, const std::str
         if (!position) return std::nullopt;
         return ScriptedMouseMove{*position, delta};
     }
+    if (type == "release") {
+        entry.allowOnly({"time", "frame", "type", "device"});
+        const auto gamepadOnly = named<bool>(entry, "device", releaseFromName, "device");
+        if (!gamepadOnly) return std::nullopt;
+        return ScriptedRelease{*gamepadOnly};
+    }
+    if (type == "screenSize") {
+        entry.allowOnly({"time", "frame", "type", "width", "height"});
+        const auto size = readPoint(entry, "width", "height");
+        if (!size) return std::nullopt;
+        if (!(size->x > 0 && size->y > 0)) {
+            entry.error("", "width and height must be above 0");
+            return std::nullopt;
+        }
+        return ScriptedScreenSize{*size};
+    }
+    if (type == "click") {
+        entry.allowOnly({"time", "frame", "type", "object"});
+        auto object = required<std::string>(entry, "object");
+        if (object && object->empty()) {
+            entry.error("object", "must name an object");
+            object.reset();
+        }
+        if (!object) return std::nullopt;
+        return ScriptedClick{*std::move(object)};
+    }
+    if (type == "focus" || type == "pause") {
+        const bool focus = type == "focus";
+        const std::string_view field = focus ? "focused" : "paused";
+        entry.allowOnly({"time", "frame", "type", field});
+        const auto on = required<bool>(entry, field);
+        if (!on) return std::nullopt;
+        return ScriptedAppEvent{focus ? ScriptedAppEvent::Kind::Focus : ScriptedAppEvent::Kind::Pause,
+                                *on};
+    }
     // mouseDown, mouseUp
     entry.allowOnly({"time", "frame", "type", "button", "x", "y"});
     std::optional<int> pointerId = kMouseLeftPointerId;
@@ -221,15 +273,89 @@ std::optional<ScriptEntry> readEntry(const JsonObject& entry) {
 
 // Every problem of the file is logged before it is refused.
 std::optional<InputScript> readScript(JsonReader& reader) {
-    InputScript script;
-    for (const JsonObject& entry : reader.rootOrBareArray("events").objects("events")) {
-        if (auto read = readEntry(entry)) script.add(*std::move(read));
-    }
+    InputScript script = readScriptEvents(reader.rootOrBareArray("events"), "events");
     if (!reader.finish("input script")) return std::nullopt;
     return script;
 }
 
+// Floats are written through double, which holds each one exactly, so they read back the same.
+Json point(Json entry, std::string_view xField, std::string_view yField, Vec2 p) {
+    entry[std::string(xField)] = static_cast<double>(p.x);
+    entry[std::string(yField)] = static_cast<double>(p.y);
+    return entry;
+}
+
+Json entryJson(const ScriptEntry& e) {
+    Json out = Json::object();
+    if (e.clock == ScriptEntry::Clock::Frame)
+        out["frame"] = static_cast<std::int64_t>(e.at);
+    else
+        out["time"] = e.at;
+    std::visit(
+        [&out](const auto& a) {
+            using T = std::decay_t<decltype(a)>;
+            if constexpr (std::is_same_v<T, ScriptedKey>) {
+                out["type"] = a.down ? "keyDown" : "keyUp";
+                out["key"] = std::string(keyName(a.key));
+            } else if constexpr (std::is_same_v<T, ScriptedButton>) {
+                out["type"] = a.down ? "buttonDown" : "buttonUp";
+                out["button"] = std::string(buttonName(a.button));
+            } else if constexpr (std::is_same_v<T, ScriptedAxis>) {
+                out["type"] = "axis";
+                out["axis"] = std::string(axisName(a.axis));
+                out["value"] = static_cast<double>(a.value);
+            } else if constexpr (std::is_same_v<T, ScriptedTouch>) {
+                out["type"] = a.phase == PointerPhase::Down   ? "touchDown"
+                              : a.phase == PointerPhase::Move ? "touchMove"
+                                                              : "touchUp";
+                out["finger"] = a.fingerId;
+                out = point(std::move(out), "x", "y", a.position);
+            } else if constexpr (std::is_same_v<T, ScriptedMouseMove>) {
+                out["type"] = "mouseMove";
+                out = point(std::move(out), "x", "y", a.position);
+                if (a.delta) out = point(std::move(out), "dx", "dy", *a.delta);
+            } else if constexpr (std::is_same_v<T, ScriptedMouseButton>) {
+                out["type"] = a.down ? "mouseDown" : "mouseUp";
+                out["button"] = std::string(mousePointerName(a.pointerId));
+                out = point(std::move(out), "x", "y", a.position);
+            } else if constexpr (std::is_same_v<T, ScriptedRelease>) {
+                out["type"] = "release";
+                out["device"] = a.gamepadOnly ? "gamepad" : "all";
+            } else if constexpr (std::is_same_v<T, ScriptedScreenSize>) {
+                out["type"] = "screenSize";
+                out = point(std::move(out), "width", "height", a.pixels);
+            } else if constexpr (std::is_same_v<T, ScriptedClick>) {
+                out["type"] = "click";
+                out["object"] = a.object;
+            } else if constexpr (std::is_same_v<T, ScriptedAppEvent>) {
+                const bool focus = a.kind == ScriptedAppEvent::Kind::Focus;
+                out["type"] = focus ? "focus" : "pause";
+                out[focus ? "focused" : "paused"] = a.on;
+            }
+        },
+        e.action);
+    return out;
+}
+
 }  // namespace
+
+InputScript readScriptEvents(const data::JsonObject& object, std::string_view field) {
+    InputScript script;
+    for (const JsonObject& entry : object.objects(field)) {
+        if (auto read = readEntry(entry)) script.add(*std::move(read));
+    }
+    return script;
+}
+
+data::Json scriptEventsJson(const InputScript& script) {
+    Json events = Json::array();
+    for (const ScriptEntry& e : script.entries()) events.push_back(entryJson(e));
+    return events;
+}
+
+std::string InputScript::toJson() const {
+    return Json{{"events", scriptEventsJson(*this)}}.dump();
+}
 
 std::optional<InputScript> InputScript::fromJson(std::string_view text,
                                                  std::string_view sourceName) {

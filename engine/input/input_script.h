@@ -18,6 +18,13 @@
 //   touchDown, touchMove, touchUp   finger (0 and up), x, y (pixels, origin bottom-left)
 //   mouseMove                   x, y; optional dx, dy (otherwise the move from the last position)
 //   mouseDown, mouseUp          x, y; optional button ("Left", "Right", "Middle"; default Left)
+//   release                     device ("all": every key, button and touch; "gamepad")
+//   screenSize                  width, height (pixels; the window was resized)
+//   click                       object (the name of a UI button pressed for the player)
+//   focus                       focused (true or false: the window gained or lost focus)
+//   pause                       paused (true or false: the app went to the background or back)
+// The last three are carried out by the script's handler (InputSystem::setActionHandler): the
+// input system itself has no buttons and no app to pause. Recordings (--record) write them.
 // Every event has exactly one of "time" (seconds, >= 0) or "frame" (integer, >= 0).
 #include <filesystem>
 #include <optional>
@@ -62,8 +69,28 @@ struct ScriptedMouseButton {
     Vec2 position;
     bool operator==(const ScriptedMouseButton&) const = default;
 };
-using ScriptedAction = std::variant<ScriptedKey, ScriptedButton, ScriptedAxis, ScriptedTouch,
-                                    ScriptedMouseMove, ScriptedMouseButton>;
+struct ScriptedRelease {
+    bool gamepadOnly;  // false: every key, mouse button, touch and the gamepad
+    bool operator==(const ScriptedRelease&) const = default;
+};
+struct ScriptedScreenSize {
+    Vec2 pixels;
+    bool operator==(const ScriptedScreenSize&) const = default;
+};
+struct ScriptedClick {
+    std::string object;  // the name of the button's object
+    bool operator==(const ScriptedClick&) const = default;
+};
+struct ScriptedAppEvent {
+    enum class Kind { Focus, Pause };
+    Kind kind;
+    bool on;  // focused / paused
+    bool operator==(const ScriptedAppEvent&) const = default;
+};
+using ScriptedAction =
+    std::variant<ScriptedKey, ScriptedButton, ScriptedAxis, ScriptedTouch, ScriptedMouseMove,
+                 ScriptedMouseButton, ScriptedRelease, ScriptedScreenSize, ScriptedClick,
+                 ScriptedAppEvent>;
 
 struct ScriptEntry {
     enum class Clock { Seconds, Frame };
@@ -90,6 +117,7 @@ public:
     InputScript& touchUp(int fingerId, Vec2 position);
     InputScript& mouseMove(Vec2 position, std::optional<Vec2> delta = std::nullopt);
     InputScript& mouseButton(int pointerId, bool down, Vec2 position);
+    InputScript& click(std::string objectName);
 
     InputScript& add(ScriptEntry entry);
     const std::vector<ScriptEntry>& entries() const { return entries_; }
@@ -99,6 +127,9 @@ public:
     // nullopt on any error.
     static std::optional<InputScript> fromJson(std::string_view json, std::string_view sourceName);
     static std::optional<InputScript> loadFile(const std::filesystem::path& path);
+
+    // The script as JSON text that fromJson reads back to equal entries (floats exactly).
+    std::string toJson() const;
 
 private:
     InputScript& push(ScriptedAction action);

@@ -33,6 +33,7 @@ void InputSystem::pointer(int pointerId, PointerPhase phase, Vec2 position) {
 }
 
 void InputSystem::keyDown(Key key) {
+    record(ScriptedKey{key, true});
     int i = keyIndex(key);
     used(kKeyboardMouseScheme);
     if (keys_[i]) return;     // key repeat
@@ -44,12 +45,14 @@ void InputSystem::keyDown(Key key) {
 void InputSystem::keyUp(Key key) {
     int i = keyIndex(key);
     if (!keys_[i]) return;
+    record(ScriptedKey{key, false});
     keys_[i] = false;
     keysReleased_[i] = true;
 }
 
 void InputSystem::mouseMotion(Vec2 position, Vec2 delta) {
     if (delta == Vec2{0} && position == mousePosition_) return;
+    record(ScriptedMouseMove{position, delta});
     mousePosition_ = position;
     mouseDelta_ += delta;
     used(kKeyboardMouseScheme);
@@ -63,6 +66,7 @@ void InputSystem::mouseButton(int pointerId, bool down, Vec2 position) {
                      " ignored (mouse pointers are -1, -2 and -3)");
         return;
     }
+    record(ScriptedMouseButton{pointerId, down, position});
     mousePosition_ = position;
     bool& held = mouseButtons_[mouseIndex(pointerId)];
     if (down) used(kKeyboardMouseScheme);
@@ -77,6 +81,7 @@ void InputSystem::touchDown(int fingerId, Vec2 position) {
                      " ignored (negative ids belong to the mouse)");
         return;
     }
+    record(ScriptedTouch{fingerId, PointerPhase::Down, position});
     used(kTouchScheme);
     if (auto it = touches_.find(fingerId); it != touches_.end())  // lost lift: end it first
         pointer(fingerId, PointerPhase::Up, it->second);
@@ -87,6 +92,7 @@ void InputSystem::touchDown(int fingerId, Vec2 position) {
 void InputSystem::touchMove(int fingerId, Vec2 position) {
     auto it = touches_.find(fingerId);
     if (it == touches_.end()) return;  // not down: nothing to drag
+    record(ScriptedTouch{fingerId, PointerPhase::Move, position});
     used(kTouchScheme);
     it->second = position;
     pointer(fingerId, PointerPhase::Move, position);
@@ -95,6 +101,7 @@ void InputSystem::touchMove(int fingerId, Vec2 position) {
 void InputSystem::touchUp(int fingerId, Vec2 position) {
     auto it = touches_.find(fingerId);
     if (it == touches_.end()) return;
+    record(ScriptedTouch{fingerId, PointerPhase::Up, position});
     touches_.erase(it);
     pointer(fingerId, PointerPhase::Up, position);
 }
@@ -104,6 +111,8 @@ void InputSystem::gamepadAxis(GamepadAxis axis, float value) {
     if (i < 0 || i >= kGamepadAxisCount) return;
     if (!std::isfinite(value)) value = 0;
     value = std::clamp(value, -1.0f, 1.0f);
+    if (value == axes_[i]) return;  // no change, so nothing to use or record
+    record(ScriptedAxis{axis, value});
     if (std::abs(value) >= kStickActivity && value != axes_[i]) used(kGamepadScheme);
     axes_[i] = value;
 }
@@ -111,6 +120,7 @@ void InputSystem::gamepadAxis(GamepadAxis axis, float value) {
 void InputSystem::gamepadButton(GamepadButton button, bool down) {
     int i = static_cast<int>(button);
     if (i < 0 || i >= kGamepadButtonCount) return;
+    if (down || buttons_[i]) record(ScriptedButton{button, down});
     if (down) used(kGamepadScheme);
     if (buttons_[i] == down) return;
     if (down) buttonsClaimed_[i] = false;
@@ -119,6 +129,11 @@ void InputSystem::gamepadButton(GamepadButton button, bool down) {
 }
 
 void InputSystem::releaseGamepad() {
+    record(ScriptedRelease{true});
+    releaseGamepadState();
+}
+
+void InputSystem::releaseGamepadState() {
     axes_.fill(0);
     for (int i = 0; i < kGamepadButtonCount; ++i)
         if (buttons_[i]) {
@@ -128,6 +143,7 @@ void InputSystem::releaseGamepad() {
 }
 
 void InputSystem::releaseAll() {
+    record(ScriptedRelease{false});
     for (int i = 0; i < kKeyCount; ++i)
         if (keys_[i]) {
             keys_[i] = false;
@@ -140,11 +156,13 @@ void InputSystem::releaseAll() {
         }
     for (const auto& [finger, position] : touches_) pointer(finger, PointerPhase::Up, position);
     touches_.clear();
-    releaseGamepad();
+    releaseGamepadState();
 }
 
 void InputSystem::setScreenSize(Vec2 pixels) {
-    if (pixels.x > 0 && pixels.y > 0) screenSize_ = pixels;
+    if (!(pixels.x > 0 && pixels.y > 0) || pixels == screenSize_) return;
+    record(ScriptedScreenSize{pixels});
+    screenSize_ = pixels;
 }
 
 void InputSystem::claimKey(Key key) {
@@ -211,7 +229,7 @@ bool InputSystem::scriptFinished() const {
 
 void InputSystem::apply(const ScriptedAction& action) {
     std::visit(
-        [this](const auto& a) {
+        [this, &action](const auto& a) {
             using T = std::decay_t<decltype(a)>;
             if constexpr (std::is_same_v<T, ScriptedKey>) {
                 a.down ? keyDown(a.key) : keyUp(a.key);
@@ -227,6 +245,16 @@ void InputSystem::apply(const ScriptedAction& action) {
                 mouseMotion(a.position, a.delta.value_or(a.position - mousePosition_));
             } else if constexpr (std::is_same_v<T, ScriptedMouseButton>) {
                 mouseButton(a.pointerId, a.down, a.position);
+            } else if constexpr (std::is_same_v<T, ScriptedRelease>) {
+                a.gamepadOnly ? releaseGamepad() : releaseAll();
+            } else if constexpr (std::is_same_v<T, ScriptedScreenSize>) {
+                setScreenSize(a.pixels);
+            } else if (actionHandler_) {  // clicks, focus and pause
+                record(action);
+                actionHandler_(action);
+            } else {
+                log::warning("input: the script's click, focus and pause events need a handler; "
+                             "one was skipped");
             }
         },
         action);

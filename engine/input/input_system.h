@@ -7,7 +7,13 @@
 // drivers run before it and have already fed their events); inputPhase delivers the actions of
 // every active PlayerInput (after the UI event system, so pointer events reach the UI first);
 // endFrame clears the pointer events, the mouse delta and the pressed/released marks.
+//
+// Recording: with a recorder set, every event that enters through the feeds (from the window,
+// a driver or a playing script) is handed to it as a script action, in arrival order, together
+// with the platform events noted through record() (focus, pause, a button pressed for the
+// player). A recording played back as a script gives the same device state, frame by frame.
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -76,7 +82,21 @@ public:
     void setCursorLocked(bool locked) { cursorLocked_ = locked; }
     bool cursorLocked() const { return cursorLocked_; }
 
+    // --- recording
+    using Recorder = std::function<void(const ScriptedAction&)>;
+    void setRecorder(Recorder recorder) { recorder_ = std::move(recorder); }
+    // Notes an event that was carried out elsewhere (a window's focus, the app's pause, a UI
+    // button pressed for the player), for the recorder only.
+    void record(const ScriptedAction& action) {
+        if (recorder_) recorder_(action);
+    }
+
     // --- scripted input
+    // Carries out the script's clicks, focus and pause events, which are not the input system's
+    // to do; without one they are skipped with a warning.
+    void setActionHandler(std::function<void(const ScriptedAction&)> handler) {
+        actionHandler_ = std::move(handler);
+    }
     void setScript(InputScript script);  // replaces any script; starts at the next frame
     void clearScript();
     bool scriptFinished() const;  // true when no script is set or all entries were applied
@@ -96,6 +116,7 @@ private:
     void used(std::string_view scheme);
     void pointer(int pointerId, PointerPhase phase, Vec2 position);
     void apply(const ScriptedAction& action);
+    void releaseGamepadState();
     void playScript(World& world);
 
     std::array<bool, kKeyCount> keys_{};
@@ -116,6 +137,8 @@ private:
     std::string lastUsedScheme_;
     std::string schemeUsedThisFrame_;
     bool cursorLocked_ = false;
+    Recorder recorder_;
+    std::function<void(const ScriptedAction&)> actionHandler_;
 
     struct ScriptPlayback {
         InputScript script;

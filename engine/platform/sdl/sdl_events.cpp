@@ -97,6 +97,10 @@ int toPointerId(Uint8 button) {
     }
 }
 
+input::ScriptedAppEvent focusEvent(bool focused) {
+    return {input::ScriptedAppEvent::Kind::Focus, focused};
+}
+
 }  // namespace
 
 SdlEvents::SdlEvents(SDL_Window* window) : window_(window) {
@@ -152,13 +156,15 @@ int SdlEvents::fingerIndex(std::int64_t sdlFinger, bool create) {
 void SdlEvents::setPaused(World& world, bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
+    if (auto* input = world.system<input::InputSystem>())
+        input->record(input::ScriptedAppEvent{input::ScriptedAppEvent::Kind::Pause, paused});
     if (auto* audio = world.system<audio::AudioSystem>()) audio->setPaused(paused);
     world.sendApplicationPause(paused);
 }
 
 void SdlEvents::platformEvents(World& world) {
     auto* input = world.system<input::InputSystem>();
-    if (input) {
+    if (input && !playbackOnly) {
         refreshScreenSize(*input);
         if (input->cursorLocked() != cursorLockApplied_) {
             cursorLockApplied_ = input->cursorLocked();
@@ -172,6 +178,12 @@ void SdlEvents::platformEvents(World& world) {
 
 void SdlEvents::handle(World& world, const SDL_Event& event) {
     auto* input = world.system<input::InputSystem>();
+    if (playbackOnly) {
+        if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT &&
+                                       event.window.event == SDL_WINDOWEVENT_CLOSE))
+            world.requestQuit();
+        return;
+    }
     switch (event.type) {
         case SDL_QUIT:
         case SDL_APP_TERMINATING:
@@ -191,12 +203,16 @@ void SdlEvents::handle(World& world, const SDL_Event& event) {
                 // A window that loses focus counts as an app sent to the background, as on a
                 // phone: focus first, then pause (and the other way round on return).
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    if (input) input->record(focusEvent(true));
                     world.sendApplicationFocus(true);
                     setPaused(world, false);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     // Keys held while focus goes would never see their release.
-                    if (input) input->releaseAll();
+                    if (input) {
+                        input->releaseAll();
+                        input->record(focusEvent(false));
+                    }
                     world.sendApplicationFocus(false);
                     setPaused(world, true);
                     break;

@@ -7,7 +7,7 @@
 //
 // Screen positions are drawable pixels with the origin at the bottom-left, y up. Mouse events
 // that SDL synthesises from touches are dropped (the finger already counts), as are touches
-// synthesised from the mouse.
+// synthesised from the mouse. Focus and pause changes are noted in the input system's record.
 #include <cstdint>
 #include <map>
 
@@ -33,6 +33,9 @@ public:
     SdlEvents& operator=(const SdlEvents&) = delete;
 
     bool quitOnEscape = true;
+    // A window that plays a recording back: only closing it counts; the devices, focus and size
+    // come from the recording.
+    bool playbackOnly = false;
 
     void platformEvents(World& world) override;
     engine::SystemSchedule schedule() const override {
