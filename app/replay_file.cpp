@@ -67,8 +67,8 @@ std::vector<float> readFrameTimes(const JsonObject& root) {
     }
     for (std::size_t i = 0; i < runs->size(); ++i) {
         const Json& run = (*runs)[i];
-        const bool shaped = run.is_array() && run.size() == 2 && run[0].is_number() &&
-                            run[1].is_number_unsigned();
+        const bool shaped =
+            run.is_array() && run.size() == 2 && run[0].is_number() && run[1].is_number_unsigned();
         const double seconds = shaped ? run[0].get<double>() : 0;
         const std::uint64_t count = shaped ? run[1].get<std::uint64_t>() : 0;
         if (!shaped || !(seconds > 0 && seconds <= 1) || count == 0 || count > 100'000'000) {
@@ -170,8 +170,8 @@ std::optional<Recording> readRecording(JsonReader& reader) {
     } else if (config->is_string()) {
         r.remoteConfig = config->get<std::string>();
     } else if (!config->is_null()) {
-        root.error("remoteConfig", "expected a text or null, got " +
-                                       engine::data::describe(*config));
+        root.error("remoteConfig",
+                   "expected a text or null, got " + engine::data::describe(*config));
     }
     r.frameTimes = readFrameTimes(root);
     if (!root.has("events")) root.error("events", "missing");

@@ -154,8 +154,8 @@ RunOptions replayOptions(RunOptions options, const Recording& r) {
 bool prepareReplayData(const Recording& recording, engine::KeyValueStore& store,
                        const std::filesystem::path& dataDir, bool quiet) {
     const auto entries = store.entries();
-    const bool storeMatches = std::equal(entries.begin(), entries.end(), recording.store.begin(),
-                                         recording.store.end());
+    const bool storeMatches =
+        std::equal(entries.begin(), entries.end(), recording.store.begin(), recording.store.end());
     if (!entries.empty() && !storeMatches) {
         refuse("--replay: the data folder " + dataDir.string() +
                    " holds other stored progress than the recording started from (its "

@@ -267,8 +267,7 @@ int playSession(const RunOptions& given, BalanceRecorder* balance) {
                                                      options.dataDir};
     // The ads are drawn as a real SDK would; with nobody at the screen they close themselves.
     simulatorOptions.drawAds = true;
-    simulatorOptions.autoCloseAds =
-        replay ? replay->autoCloseAds : options.autoplay || !windowed;
+    simulatorOptions.autoCloseAds = replay ? replay->autoCloseAds : options.autoplay || !windowed;
     const bool autoCloseAds = simulatorOptions.autoCloseAds;
     auto& simulators = services::sim::Simulators::install(world, std::move(simulatorOptions));
     for (const std::string& secret : settings->secrets()) simulators.records().addSecret(secret);
@@ -288,7 +287,7 @@ int playSession(const RunOptions& given, BalanceRecorder* balance) {
         header.height = static_cast<int>(input.screenSize().y);
         header.scene = world.activeSceneIndex();
         header.autoCloseAds = autoCloseAds;
-        header.overlay = !overlayInstalled  ? Recording::Overlay::None
+        header.overlay = !overlayInstalled ? Recording::Overlay::None
                          : options.overlay ? Recording::Overlay::Shown
                                            : Recording::Overlay::Hidden;
         recorder.emplace(*options.record, std::move(header));
@@ -324,7 +323,11 @@ int playSession(const RunOptions& given, BalanceRecorder* balance) {
             realTime ? clock.next(world, options.frameSeconds) : options.frameSeconds;
         if (replay) {
             frameSeconds = replay->frameTimes[static_cast<std::size_t>(framesRun)];
-            if (windowed) std::this_thread::sleep_until(replayDue += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frameSeconds)));
+            if (windowed) {
+                replayDue += std::chrono::duration_cast<Clock::duration>(
+                    std::chrono::duration<double>(frameSeconds));
+                std::this_thread::sleep_until(replayDue);
+            }
         }
         if (recorder) recorder->beginFrame(framesRun, frameSeconds);
         world.step(frameSeconds);

@@ -75,9 +75,9 @@ using data::JsonObject;
 using data::JsonReader;
 
 constexpr std::array<std::string_view, 16> kEventTypes{
-    "keyDown",   "keyUp",   "buttonDown", "buttonUp",   "axis",  "touchDown",
-    "touchMove", "touchUp", "mouseMove",  "mouseDown",  "mouseUp", "release",
-    "screenSize", "click",  "focus",      "pause"};
+    "keyDown",    "keyUp",   "buttonDown", "buttonUp",  "axis",    "touchDown",
+    "touchMove",  "touchUp", "mouseMove",  "mouseDown", "mouseUp", "release",
+    "screenSize", "click",   "focus",      "pause"};
 
 std::optional<int> mousePointerFromName(std::string_view name) {
     if (name == "Left") return kMouseLeftPointerId;
@@ -236,8 +236,8 @@ std::optional<ScriptedAction> readAction(const JsonObject& entry, const std::str
         entry.allowOnly({"time", "frame", "type", field});
         const auto on = required<bool>(entry, field);
         if (!on) return std::nullopt;
-        return ScriptedAppEvent{focus ? ScriptedAppEvent::Kind::Focus : ScriptedAppEvent::Kind::Pause,
-                                *on};
+        return ScriptedAppEvent{
+            focus ? ScriptedAppEvent::Kind::Focus : ScriptedAppEvent::Kind::Pause, *on};
     }
     // mouseDown, mouseUp
     entry.allowOnly({"time", "frame", "type", "button", "x", "y"});

@@ -87,10 +87,9 @@ struct ScriptedAppEvent {
     bool on;  // focused / paused
     bool operator==(const ScriptedAppEvent&) const = default;
 };
-using ScriptedAction =
-    std::variant<ScriptedKey, ScriptedButton, ScriptedAxis, ScriptedTouch, ScriptedMouseMove,
-                 ScriptedMouseButton, ScriptedRelease, ScriptedScreenSize, ScriptedClick,
-                 ScriptedAppEvent>;
+using ScriptedAction = std::variant<ScriptedKey, ScriptedButton, ScriptedAxis, ScriptedTouch,
+                                    ScriptedMouseMove, ScriptedMouseButton, ScriptedRelease,
+                                    ScriptedScreenSize, ScriptedClick, ScriptedAppEvent>;
 
 struct ScriptEntry {
     enum class Clock { Seconds, Frame };

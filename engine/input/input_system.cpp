@@ -253,8 +253,9 @@ void InputSystem::apply(const ScriptedAction& action) {
                 record(action);
                 actionHandler_(action);
             } else {
-                log::warning("input: the script's click, focus and pause events need a handler; "
-                             "one was skipped");
+                log::warning(
+                    "input: the script's click, focus and pause events need a handler; "
+                    "one was skipped");
             }
         },
         action);

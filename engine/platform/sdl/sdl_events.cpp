@@ -179,8 +179,8 @@ void SdlEvents::platformEvents(World& world) {
 void SdlEvents::handle(World& world, const SDL_Event& event) {
     auto* input = world.system<input::InputSystem>();
     if (playbackOnly) {
-        if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT &&
-                                       event.window.event == SDL_WINDOWEVENT_CLOSE))
+        if (event.type == SDL_QUIT ||
+            (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
             world.requestQuit();
         return;
     }

@@ -171,7 +171,8 @@ TEST(InputScript, BadJsonIsRejectedNamingTheEntryAndField) {
         {R"([{"time": 0, "type": "jump"}])",
          "s.json: events[0]: field \"type\": unknown value \"jump\" (known: \"keyDown\", "
          "\"keyUp\", \"buttonDown\", \"buttonUp\", \"axis\", \"touchDown\", \"touchMove\", "
-         "\"touchUp\", \"mouseMove\", \"mouseDown\", \"mouseUp\")"},
+         "\"touchUp\", \"mouseMove\", \"mouseDown\", \"mouseUp\", \"release\", \"screenSize\", "
+         "\"click\", \"focus\", \"pause\")"},
         {R"([{"time": 0, "type": "axis", "axis": "LeftX", "value": 2}])",
          "s.json: events[0]: field \"value\": must be from -1 to 1, got 2"},
         {R"([{"time": 0, "type": "touchDown", "finger": -1, "x": 0, "y": 0}])",
@@ -181,6 +182,15 @@ TEST(InputScript, BadJsonIsRejectedNamingTheEntryAndField) {
         {R"([{"time": 0, "type": "mouseDown", "button": "Back", "x": 0, "y": 0}])",
          "s.json: events[0]: field \"button\": unknown mouse button \"Back\""},
         {R"([{"time": 0, "type": "buttonDown"}])", "s.json: events[0]: missing field \"button\""},
+        {R"([{"frame": 0, "type": "release", "device": "mouse"}])",
+         "s.json: events[0]: field \"device\": unknown device \"mouse\""},
+        {R"([{"frame": 0, "type": "screenSize", "width": 0, "height": 720}])",
+         "s.json: events[0]: width and height must be above 0"},
+        {R"([{"frame": 0, "type": "click", "object": ""}])",
+         "s.json: events[0]: field \"object\": must name an object"},
+        {R"([{"frame": 0, "type": "click"}])", "s.json: events[0]: missing field \"object\""},
+        {R"([{"frame": 0, "type": "pause", "paused": "yes"}])",
+         "s.json: events[0]: field \"paused\": expected true or false, got string \"yes\""},
         {R"([3])", "s.json: events[0]: expected an object, got number 3"},
         // Numbers and nesting beyond what the reader takes are refused, not thrown or wrapped.
         {R"([{"time": 1e400, "type": "keyUp", "key": "W"}])",
