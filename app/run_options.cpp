@@ -51,9 +51,10 @@ const CLI::Validator kInstant(
 
 // What a recording fixes; given beside --replay they would make another run than the recorded one.
 constexpr const char* kDecidedByReplay[] = {
-    "--autoplay", "--frames",   "--seconds", "--dt",           "--seed",          "--set-level",
-    "--width",    "--height",   "--now",     "--input-script", "--device-memory", "--offline",
-    "--network",  "--pause-at", "--scene",   "--overlay",      "--record"};
+    "--autoplay",      "--frames",  "--seconds",      "--dt",       "--seed",
+    "--set-level",     "--width",   "--height",       "--now",      "--input-script",
+    "--device-memory", "--offline", "--network",      "--pause-at", "--scene",
+    "--overlay",       "--record",  "--watch-content"};
 
 }  // namespace
 

@@ -187,8 +187,13 @@ std::vector<std::filesystem::path> prepareWorld(engine::World& world, const RunO
     const auto gameContent =
         std::make_shared<content::GameContent>(content::loadGameContent(options.contentDir));
     installSystems(world, options, *gameContent->course, display);
-    if (display.kind == DisplayKind::Window || options.watchContent)
+    // A recorded run and its replay play the content they started with: a reload would be a
+    // change no recording holds.
+    const bool recorded = options.record || options.replay;
+    if ((display.kind == DisplayKind::Window || options.watchContent) && !recorded)
         world.addSystem<ContentReloader>(options.contentDir, gameContent);
+    else if (options.watchContent)
+        engine::log::warning("--watch-content is off in a recorded or replayed run");
     world.setBuildList({content::splashScene(), content::modeChoiceScene(),
                         content::mainMenuScene(gameContent->menu),
                         content::gameScene(std::shared_ptr<const content::GameContent>(gameContent))});
