@@ -71,10 +71,10 @@ std::vector<float> readFrameTimes(const JsonObject& root) {
             run.is_array() && run.size() == 2 && run[0].is_number() && run[1].is_number_unsigned();
         const double seconds = shaped ? run[0].get<double>() : 0;
         const std::uint64_t count = shaped ? run[1].get<std::uint64_t>() : 0;
-        if (!shaped || !(seconds > 0 && seconds <= 1) || count == 0 || count > 100'000'000) {
+        // A window's frame can be long (a stall, a dragged window): the world clamps it itself.
+        if (!shaped || !(seconds > 0 && seconds <= 3600) || count == 0 || count > 100'000'000) {
             root.error("frameTimes", "entry " + std::to_string(i) +
-                                         ": expected [seconds above 0 and at most 1, frames "
-                                         "above 0], got " +
+                                         ": expected [seconds above 0, frames above 0], got " +
                                          run.dump());
             continue;
         }

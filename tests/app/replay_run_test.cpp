@@ -93,7 +93,8 @@ TEST_F(PacerunReplay, ARecordingThatDoesNotFitIsRefusedNamingTheEntry) {
         {"an event without its frame", "{\"frame\":", "{\"frames\":",
          file + ": events[0]: needs exactly one of \"time\" and \"frame\""},
         {"a broken frame time", "\"frameTimes\":[[", "\"frameTimes\":[[-",
-         file + ": field \"frameTimes\": entry 0: expected [seconds above 0 and at most 1"},
+         file + ": field \"frameTimes\": entry 0: expected [seconds above 0, frames above 0], got "
+                "[-0.01666666753590107,"},
         {"a changed scenario", "\"scenario\":\"", "\"scenario\":\"0",
          file + ": files[\"scenario\"]: the run recorded another version of it"},
     };
