@@ -216,13 +216,22 @@ bool writeRecording(const Recording& r, const std::filesystem::path& path, std::
                   {"files", files},
                   {"store", storeJson(r.store)},
                   {"remoteConfig", r.remoteConfig ? Json(*r.remoteConfig) : Json(nullptr)},
-                  {"frameTimes", frameTimesJson(r.frameTimes)},
-                  {"events", engine::input::scriptEventsJson(r.events)}};
+                  {"frameTimes", frameTimesJson(r.frameTimes)}};
     std::filesystem::path partial = path;
     partial += ".part";
     {
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out << document.dump() << '\n';
+        // The header on the first line, then one event a line, each written as it is made: a
+        // long run's events never stand in memory as one JSON document.
+        std::string header = document.dump();
+        header.pop_back();  // the closing brace
+        out << header << ",\n\"events\": [";
+        const char* separator = "\n";
+        for (const engine::input::ScriptEntry& entry : r.events.entries()) {
+            out << separator << engine::input::scriptEntryJson(entry).dump();
+            separator = ",\n";
+        }
+        out << "\n]}\n";
         out.close();
         if (!out) {
             error = "cannot write " + partial.string();

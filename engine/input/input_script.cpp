@@ -353,6 +353,10 @@ data::Json scriptEventsJson(const InputScript& script) {
     return events;
 }
 
+data::Json scriptEntryJson(const ScriptEntry& entry) {
+    return entryJson(entry);
+}
+
 std::string InputScript::toJson() const {
     return Json{{"events", scriptEventsJson(*this)}}.dump();
 }

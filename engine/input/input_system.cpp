@@ -216,6 +216,12 @@ bool InputSystem::wasButtonReleasedThisFrame(GamepadButton b) const {
 void InputSystem::setScript(InputScript script) {
     ScriptPlayback playback{std::move(script)};
     playback.applied.assign(playback.script.entries().size(), false);
+    const auto& entries = playback.script.entries();
+    playback.inFrameOrder =
+        std::all_of(entries.begin(), entries.end(),
+                    [](const ScriptEntry& e) { return e.clock == ScriptEntry::Clock::Frame; }) &&
+        std::is_sorted(entries.begin(), entries.end(),
+                       [](const ScriptEntry& a, const ScriptEntry& b) { return a.at < b.at; });
     script_ = std::move(playback);
 }
 
@@ -279,6 +285,7 @@ void InputSystem::playScript(World& world) {
         const bool due = e.clock == ScriptEntry::Clock::Seconds
                              ? e.at <= elapsed
                              : e.at <= static_cast<double>(p.frame);
+        if (!due && p.inFrameOrder) break;
         if (!due) continue;
         p.applied[i] = true;
         apply(e.action);

@@ -144,6 +144,9 @@ private:
         InputScript script;
         std::vector<bool> applied;
         std::size_t firstPending = 0;
+        // Every entry counts frames and they come in order (a recording): the first one not due
+        // ends the frame's look, so a long recording plays in time linear in its length.
+        bool inFrameOrder = false;
         bool started = false;
         double startTime = 0;
         long frame = 0;  // frames played since the start

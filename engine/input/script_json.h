@@ -14,5 +14,6 @@ namespace engine::input {
 InputScript readScriptEvents(const data::JsonObject& object, std::string_view field);
 
 data::Json scriptEventsJson(const InputScript& script);
+data::Json scriptEntryJson(const ScriptEntry& entry);
 
 }  // namespace engine::input
