@@ -66,6 +66,16 @@ Recording recordingHeader(engine::World& world, const RunOptions& options,
     return r;
 }
 
+bool recordingWritable(const std::filesystem::path& file, std::string& error) {
+    std::filesystem::path probe = file;
+    probe += ".part";
+    const bool ok = static_cast<bool>(std::ofstream(probe, std::ios::binary | std::ios::app));
+    std::error_code ignored;
+    std::filesystem::remove(probe, ignored);
+    if (!ok) error = "cannot write " + probe.string();
+    return ok;
+}
+
 RunRecorder::RunRecorder(std::filesystem::path file, Recording header)
     : file_(std::move(file)), recording_(std::move(header)) {}
 

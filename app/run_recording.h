@@ -25,6 +25,10 @@ namespace app {
 // "content/<name>" for each JSON file of the content folder.
 std::map<std::string, std::string> dataFileHashes(const RunOptions& options);
 
+// Whether the recording can be written there, asked before the run starts so a long session is
+// not played for nothing. False with `error` set.
+bool recordingWritable(const std::filesystem::path& file, std::string& error);
+
 // Keeps the frame times and events of a recorded run and writes them out at its end.
 class RunRecorder {
 public:

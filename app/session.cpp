@@ -211,6 +211,10 @@ int playSession(const RunOptions& given, BalanceRecorder* balance) {
     std::optional<Recording> replay;
     if (given.replay && !(replay = loadReplay(given))) return 2;
     const RunOptions options = replay ? replayOptions(given, *replay) : given;
+    if (std::string error; options.record && !recordingWritable(*options.record, error)) {
+        std::fprintf(stderr, "pacerun: --record %s: %s\n", options.record->c_str(), error.c_str());
+        return 1;
+    }
     bool scriptRefused = false;
     std::optional<engine::input::InputScript> inputScript =
         loadInputScript(options, scriptRefused);

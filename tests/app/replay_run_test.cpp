@@ -146,4 +146,17 @@ TEST_F(PacerunReplay, AReplayNeitherOverwritesProgressNorTakesOptionsThatContrad
     }
 }
 
+TEST(PacerunRecord, ARecordingThatCannotBeWrittenStopsTheRunBeforeItStarts) {
+    TempDir scratch;
+    const std::string file = (scratch / "no-such-folder" / "run.json").string();
+    const RunResult run = runPacerun(
+        {"--headless", "--frames", "5", "--record", file, "--data-dir", (scratch / "d").string()},
+        scratch.path());
+    EXPECT_EQ(run.exitCode, 1) << describe(run);
+    EXPECT_NE(run.err.find("--record " + file + ": cannot write " + file + ".part"),
+              std::string::npos)
+        << describe(run);
+    EXPECT_FALSE(parseSummary(run.out)) << describe(run);
+}
+
 }  // namespace

@@ -18,14 +18,15 @@ using screen_test::readFile;
 using screen_test::run;
 
 // Walks forward and sideways with the keyboard, jumps, turns the camera with the mouse and
-// clicks, then closes the game with Escape. The game runs at real frame times; `timeout` keeps
-// a run that never saw the Escape from hanging the test.
+// clicks, then closes the game with Escape. The game runs at real frame times; the timeouts keep
+// a window that never appeared, or a run that never saw the Escape, from hanging the test.
 constexpr const char* kSession = R"(#!/bin/sh
 exe=$1; dir=$2
 SDL_AUDIODRIVER=dummy timeout 60 "$exe" --scene 3 --quiet --record "$dir/session.json" \
   --data-dir "$dir/recorded" >"$dir/session.out" 2>&1 &
 game=$!
-window=$(xdotool search --sync --onlyvisible --name '^pacerun$' | head -1)
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^pacerun$' | head -1)
+if [ -z "$window" ]; then kill $game; echo "no pacerun window appeared" >>"$dir/session.out"; exit 1; fi
 xdotool mousemove --window "$window" 640 360
 sleep 1
 xdotool keydown w; sleep 1.5; xdotool keyup w
