@@ -341,7 +341,15 @@ void loadFullScreen(const std::shared_ptr<AdNetworkSim::Core>& core, const std::
 AdNetworkSim::AdNetworkSim(const NetworkScript& script, SimContext context, std::uint64_t seed)
     : core_(std::make_shared<Core>(script, context, seed)) {}
 
-AdNetworkSim::~AdNetworkSim() = default;
+AdNetworkSim::~AdNetworkSim() {
+    // An ad still on the screen holds the core through its click and close actions; letting them
+    // go here ends that cycle, so a run that ends during an ad frees it.
+    std::vector<Core::ScreenItem> gone;
+    {
+        std::lock_guard lock(core_->screenMutex);
+        gone.swap(core_->screen);
+    }
+}
 
 void AdNetworkSim::initialize(std::function<void(const InitializationStatus&)> completion) {
     core_->context.records.call(kService, "initialize");

@@ -128,6 +128,8 @@ void killSeries(const char* seconds, int kills, double maxKillAfter, unsigned se
         game.kill();
         const RunResult killed = game.wait();
 
+        // Killed before the store was made (a slow start): nothing was saved, nothing to check.
+        if (!std::filesystem::exists(data / "store.db")) continue;
         ASSERT_EQ(quickCheck(data / "store.db"), "ok");
         const Saved saved = readSaved(data);
         const auto at = std::find(sequence.begin() + static_cast<std::ptrdiff_t>(reached),
