@@ -199,8 +199,9 @@ std::vector<std::filesystem::path> prepareWorld(engine::World& world, const RunO
 
 namespace {
 
-// The run itself; `balance`, when given, watches every frame of it.
-int playSession(const RunOptions& options, BalanceRecorder* balance) {
+// The run itself; `balance`, when given, watches every frame of it, and so does `afterFrame`.
+int playSession(const RunOptions& options, BalanceRecorder* balance,
+                const FrameObserver& afterFrame) {
     bool scriptRefused = false;
     std::optional<engine::input::InputScript> inputScript =
         loadInputScript(options, scriptRefused);
@@ -285,6 +286,7 @@ int playSession(const RunOptions& options, BalanceRecorder* balance) {
         const bool realTime = windowed && !options.fixedFrameTime;
         world.step(realTime ? clock.next(world, options.frameSeconds) : options.frameSeconds);
         ++framesRun;
+        if (afterFrame) afterFrame(world, framesRun);
         if (levelToSet > 0)
             if (game::GameManager* manager = game::GameManager::Instance(world)) {
                 manager->SetCurrentLevel(levelToSet);
@@ -321,7 +323,7 @@ int playSession(const RunOptions& options, BalanceRecorder* balance) {
 
 }  // namespace
 
-int runSession(const RunOptions& options) {
+int runSession(const RunOptions& options, const FrameObserver& afterFrame) {
     if (options.probeWindow) return probeWindow(options);
     // --quiet keeps the error lines on standard error: a failed run still says why there.
     engine::log::setStderrEnabled(true);
@@ -339,7 +341,8 @@ int runSession(const RunOptions& options) {
             return 1;
         }
     }
-    const int status = playSession(options, balance ? &balance->recorder() : nullptr);
+    const int status =
+        playSession(options, balance ? &balance->recorder() : nullptr, afterFrame);
     // A run that failed before the game started has said why; it leaves no report.
     if (!balance || (status != 0 && balance->recorder().levels().empty())) return status;
     // The world and its display are gone: the plot opens a surface of its own.
