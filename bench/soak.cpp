@@ -51,8 +51,9 @@ std::vector<Mark> marks(double endSeconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App cli{"Ten game hours of headless autoplay with the ads and the reward; prints memory, "
-                 "write-ahead log, text pool, subscription and log figures along the way"};
+    CLI::App cli{
+        "Ten game hours of headless autoplay with the ads and the reward; prints memory, "
+        "write-ahead log, text pool, subscription and log figures along the way"};
     double hours = 10;
     double pauseEveryMinutes = 5;
     double pauseSeconds = 3;
@@ -102,7 +103,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     // Trips to the background in run time; an app-open ad may show after each.
-    for (double at = pauseEveryMinutes * 60.0; at < *options.seconds; at += pauseEveryMinutes * 60.0)
+    for (double at = pauseEveryMinutes * 60.0; at < *options.seconds;
+         at += pauseEveryMinutes * 60.0)
         options.pauses.push_back({at, pauseSeconds});
 
     const std::vector<Mark> due = marks(*options.seconds);
@@ -130,9 +132,8 @@ int main(int argc, char** argv) {
     engine::log::setFile({});
     engine::log::setStderrEnabled(true);
     if (status != 0 || !first || !last) {
-        std::fprintf(stderr,
-                     "pacerun-soak: the run failed with status %d (see %s/pacerun.log)\n", status,
-                     options.dataDir.c_str());
+        std::fprintf(stderr, "pacerun-soak: the run failed with status %d (see %s/pacerun.log)\n",
+                     status, options.dataDir.c_str());
         return 1;
     }
     const double growth = last->peakRssMB - first->peakRssMB;
@@ -149,9 +150,8 @@ int main(int argc, char** argv) {
         "ad_network_live_ads=%zu unexpected_log_lines=%ld status=%s\n",
         hours, first->peakRssMB, last->peakRssMB, growth, kGoalGrowthMB,
         last->heapInUseMB - first->heapInUseMB, static_cast<double>(last->walMaxBytes) / 1024.0,
-        static_cast<double>(engine::SqliteStore::kLogLimitBytes) / 1024.0,
-        last->poolTotal, poolHeld ? "yes" : "no", last->subscriptions(),
-        subscriptionsHeld ? "yes" : "no", last->adNetworkLiveAds, last->unexpectedLines,
-        ok ? "ok" : "goal missed");
+        static_cast<double>(engine::SqliteStore::kLogLimitBytes) / 1024.0, last->poolTotal,
+        poolHeld ? "yes" : "no", last->subscriptions(), subscriptionsHeld ? "yes" : "no",
+        last->adNetworkLiveAds, last->unexpectedLines, ok ? "ok" : "goal missed");
     return ok ? 0 : 3;
 }

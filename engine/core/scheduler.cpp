@@ -243,8 +243,8 @@ void Scheduler::tick() {
 }
 
 std::size_t Scheduler::pendingCallCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(calls_.begin(), calls_.end(), [](const DelayedCall& c) { return !c.cancelled; }));
+    return static_cast<std::size_t>(std::count_if(
+        calls_.begin(), calls_.end(), [](const DelayedCall& c) { return !c.cancelled; }));
 }
 
 void Scheduler::compact() {

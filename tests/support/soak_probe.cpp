@@ -108,7 +108,9 @@ std::size_t SoakProbe::predictedPoolMax(engine::World& world) {
                                static_cast<double>(world.time().deltaTime);
     std::size_t most = 0;
     const auto add = [&](float interval) {
-        most += static_cast<std::size_t>(std::floor(longestLife / std::max(0.01, double(interval)))) + 1;
+        most +=
+            static_cast<std::size_t>(std::floor(longestLife / std::max(0.01, double(interval)))) +
+            1;
     };
     for (const auto* player : world.findObjectsOfType<Pacekit::ThirdPersonController>(true))
         add(player->MoveTextSpawnInterval);
@@ -121,8 +123,8 @@ void SoakProbe::afterFrame(engine::World& world) {
     ++frames_;
     walMax_ = std::max(walMax_, fileSize(wal_));
     if (game::MovementTextPool::Instance(world))
-        poolPeakActive_ = std::max(
-            poolPeakActive_, world.enabledComponents<game::FloatingBillboardText>().size());
+        poolPeakActive_ = std::max(poolPeakActive_,
+                                   world.enabledComponents<game::FloatingBillboardText>().size());
     if (++framesSinceDrain_ >= kLogDrainFrames) drainLog();
 }
 
@@ -208,6 +210,8 @@ SoakSample SoakProbe::sample(engine::World& world) {
     s.walBytes = fileSize(wal_);
     walMax_ = std::max(walMax_, s.walBytes);
     s.walMaxBytes = walMax_;
+    s.recordBytes = fileSize(dataDir_ / services::sim::Records::kFileName);
+    s.logBytes = fileSize(dataDir_ / "pacerun.log");
 
     if (const game::MovementTextPool* pool = game::MovementTextPool::Instance(world)) {
         s.poolIdle = pool->IdleCount();
@@ -267,19 +271,20 @@ std::vector<LogTally> SoakProbe::logTally() const {
 
 std::string formatSample(const SoakSample& s, const std::string& label,
                          const std::vector<LogTally>& log) {
-    char head[640];
+    char head[1024];
     std::snprintf(
         head, sizeof head,
         "soak %s game_s=%.0f frames=%ld rss_peak_MB=%.2f rss_MB=%.2f rss_anon_MB=%.2f "
         "rss_file_MB=%.2f rss_shmem_MB=%.2f heap_in_use_MB=%.2f "
-        "heap_held_MB=%.2f wal_KB=%.0f wal_max_KB=%.0f pool_total=%zu pool_idle=%zu "
+        "heap_held_MB=%.2f wal_KB=%.0f wal_max_KB=%.0f records_KB=%.0f log_KB=%.0f "
+        "pool_total=%zu pool_idle=%zu "
         "pool_active=%zu pool_peak_active=%zu pool_predicted_max=%zu objects=%zu components=%zu "
         "routines=%zu delayed_calls=%zu ad_network_live_ads=%zu subscriptions=%zu "
         "warnings=%ld errors=%ld unexpected=%ld",
         label.c_str(), s.gameSeconds, s.frames, s.peakRssMB, s.rssMB, s.rssAnonMB, s.rssFileMB,
-        s.rssShmemMB, s.heapInUseMB,
-        s.heapArenaMB, static_cast<double>(s.walBytes) / 1024.0,
-        static_cast<double>(s.walMaxBytes) / 1024.0, s.poolTotal, s.poolIdle, s.poolActive,
+        s.rssShmemMB, s.heapInUseMB, s.heapArenaMB, static_cast<double>(s.walBytes) / 1024.0,
+        static_cast<double>(s.walMaxBytes) / 1024.0, static_cast<double>(s.recordBytes) / 1024.0,
+        static_cast<double>(s.logBytes) / 1024.0, s.poolTotal, s.poolIdle, s.poolActive,
         s.poolPeakActive, s.poolPredictedMax, s.objects, s.components, s.routines, s.delayedCalls,
         s.adNetworkLiveAds, s.subscriptions(), s.warningLines, s.errorLines, s.unexpectedLines);
     std::string out = head;
