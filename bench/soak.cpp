@@ -6,7 +6,7 @@
 // tests/support/soak_probe.h), then one final line:
 //
 //   soak-result hours=10 rss_peak_1min_MB=.. rss_peak_end_MB=.. rss_peak_growth_MB=0.34 (goal < 1)
-//     heap_in_use_growth_MB=.. wal_max_KB=.. (limit 4096) pool_total=.. pool_as_predicted=yes
+//     heap_in_use_growth_MB=.. wal_max_KB=.. (goal <= 5120) pool_total=.. pool_as_predicted=yes
 //     subscriptions=.. subscriptions_as_predicted=yes ad_network_live_ads=.. unexpected_log_lines=0
 //     status=ok
 //
@@ -139,19 +139,21 @@ int main(int argc, char** argv) {
     const double growth = last->peakRssMB - first->peakRssMB;
     const bool growthHeld = growth < kGoalGrowthMB;
     const bool logHeld = last->unexpectedLines == 0;
-    // The store keeps its log within about this length (see engine/store/checkpoint_thread.h).
-    const bool walHeld =
-        last->walMaxBytes <= static_cast<std::uintmax_t>(engine::SqliteStore::kLogLimitBytes);
+    // The store keeps its log within about its limit (engine/store/checkpoint_thread.h): it starts
+    // the log over at half of it and cuts it back to it after a checkpoint, and what is committed
+    // while a restart waits can overshoot a little. A quarter more means it lost track.
+    const auto walGoal = static_cast<std::uintmax_t>(engine::SqliteStore::kLogLimitBytes) * 5 / 4;
+    const bool walHeld = last->walMaxBytes <= walGoal;
     const bool ok = growthHeld && subscriptionsHeld && poolHeld && logHeld && walHeld;
     std::printf(
         "soak-result hours=%g rss_peak_1min_MB=%.2f rss_peak_end_MB=%.2f rss_peak_growth_MB=%.2f "
-        "(goal < %.0f) heap_in_use_growth_MB=%.2f wal_max_KB=%.0f (limit %.0f) pool_total=%zu "
+        "(goal < %.0f) heap_in_use_growth_MB=%.2f wal_max_KB=%.0f (goal <= %.0f) pool_total=%zu "
         "pool_as_predicted=%s subscriptions=%zu subscriptions_as_predicted=%s "
         "ad_network_live_ads=%zu unexpected_log_lines=%ld status=%s\n",
         hours, first->peakRssMB, last->peakRssMB, growth, kGoalGrowthMB,
         last->heapInUseMB - first->heapInUseMB, static_cast<double>(last->walMaxBytes) / 1024.0,
-        static_cast<double>(engine::SqliteStore::kLogLimitBytes) / 1024.0, last->poolTotal,
-        poolHeld ? "yes" : "no", last->subscriptions(), subscriptionsHeld ? "yes" : "no",
-        last->adNetworkLiveAds, last->unexpectedLines, ok ? "ok" : "goal missed");
+        static_cast<double>(walGoal) / 1024.0, last->poolTotal, poolHeld ? "yes" : "no",
+        last->subscriptions(), subscriptionsHeld ? "yes" : "no", last->adNetworkLiveAds,
+        last->unexpectedLines, ok ? "ok" : "goal missed");
     return ok ? 0 : 3;
 }
