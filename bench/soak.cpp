@@ -1,6 +1,7 @@
 // pacerun-soak: the executable's own session (headless, autoplay from the splash through the mode
 // choice and the main menu's daily reward into the game, the shipped scenario and simulators, the
-// countdown's ad breaks pressed for the player, a trip to the background every few minutes, the
+// countdown's ad breaks pressed for the player (the rewarded "BONUS AD" at every other one where
+// it is ready, "WATCH AD" otherwise), a trip to the background every few minutes, the
 // wall clock set by --now) for ten game hours at fixed 1/60 s frames, as fast as the machine runs
 // it. At 1 min, 10 min, 1 h and every hour after it prints what should stay flat (see
 // tests/support/soak_probe.h), then one final line:
@@ -111,12 +112,14 @@ int main(int argc, char** argv) {
     std::size_t next = 0;
     std::optional<pacerun_test::SoakSample> first, last;
     bool subscriptionsHeld = true, poolHeld = true;
+    pacerun_test::BonusAdTaker bonusAds;
     pacerun_test::SoakProbe probe(options.dataDir);
     std::printf("soak data=%s hours=%g pauses=%zu every %g min\n", options.dataDir.c_str(), hours,
                 options.pauses.size(), pauseEveryMinutes);
     std::fflush(stdout);
     const int status = app::runSession(options, [&](engine::World& world, long) {
         probe.afterFrame(world);
+        bonusAds.afterFrame(world);
         if (next >= due.size() || world.time().time < due[next].seconds - 1e-9) return;
         pacerun_test::SoakSample sample = probe.sample(world);
         std::printf("%s\n",
@@ -149,11 +152,12 @@ int main(int argc, char** argv) {
         "soak-result hours=%g rss_peak_1min_MB=%.2f rss_peak_end_MB=%.2f rss_peak_growth_MB=%.2f "
         "(goal < %.0f) heap_in_use_growth_MB=%.2f wal_max_KB=%.0f (goal <= %.0f) pool_total=%zu "
         "pool_as_predicted=%s subscriptions=%zu subscriptions_as_predicted=%s "
-        "ad_network_live_ads=%zu unexpected_log_lines=%ld status=%s\n",
+        "ad_network_live_ads=%zu ad_breaks=%ld bonus_ads=%ld unexpected_log_lines=%ld "
+        "status=%s\n",
         hours, first->peakRssMB, last->peakRssMB, growth, kGoalGrowthMB,
         last->heapInUseMB - first->heapInUseMB, static_cast<double>(last->walMaxBytes) / 1024.0,
         static_cast<double>(walGoal) / 1024.0, last->poolTotal, poolHeld ? "yes" : "no",
         last->subscriptions(), subscriptionsHeld ? "yes" : "no", last->adNetworkLiveAds,
-        last->unexpectedLines, ok ? "ok" : "goal missed");
+        bonusAds.breaks(), bonusAds.taken(), last->unexpectedLines, ok ? "ok" : "goal missed");
     return ok ? 0 : 3;
 }

@@ -1,10 +1,11 @@
 // Twenty game minutes of the executable's own session in process, as the soak benchmark runs ten
 // hours of it: headless autoplay from the splash through the daily reward into the game, the
-// shipped scenario and simulators, the ad breaks pressed for the player, a trip to the background
-// every two minutes. Whatever the run did, the ad hub's subscriptions are what its rules make of
-// the recorded SDK traffic, the text pool made no text it did not need, the second network's ads
-// are freed, the world's objects stay level and the log holds no warning or error but the
-// designed ones. (Memory figures are the benchmark's: build/bench/pacerun-soak.)
+// shipped scenario and simulators, the ad breaks pressed for the player (the rewarded ad at every
+// other one), a trip to the background every two minutes. Whatever the run did, the ad hub's
+// subscriptions are what its rules make of the recorded SDK traffic, the text pool made no text it
+// did not need, the second network's ads are freed, the world's objects stay level and the log
+// holds no warning or error but the designed ones. (Memory figures are the benchmark's:
+// build/bench/pacerun-soak.)
 #include <gtest/gtest.h>
 
 #include <string>
@@ -44,11 +45,13 @@ TEST(SoakRun, TwentyGameMinutesLeaveNothingBehind) {
     expected.push_back({engine::LogLevel::Error, "Store: saving ", true});
     expected.push_back({engine::LogLevel::Warning, "Store: progress is not being saved", true});
     expected.push_back({engine::LogLevel::Warning, "Store: background sync of ", true});
+    pacerun_test::BonusAdTaker bonusAds;
     pacerun_test::SoakProbe probe(options.dataDir, expected);
     std::vector<pacerun_test::SoakSample> samples;
     std::vector<std::string> descriptions;
     const int status = app::runSession(options, [&](engine::World& world, long) {
         probe.afterFrame(world);
+        bonusAds.afterFrame(world);
         if (world.time().time < (static_cast<double>(samples.size()) + 1) * 300 - 1e-9) return;
         samples.push_back(probe.sample(world));
         descriptions.push_back(describe(samples.back(), probe.logTally()));
@@ -60,7 +63,8 @@ TEST(SoakRun, TwentyGameMinutesLeaveNothingBehind) {
 
     // The run did what a player's session does, so the checks below have something to hold.
     EXPECT_GE(probe.traffic("interstitial.show"), 5);
-    EXPECT_GE(probe.traffic("rewarded.show"), 1);
+    EXPECT_GE(bonusAds.taken(), 2);
+    EXPECT_GE(probe.traffic("rewarded.show"), 3);
     EXPECT_GE(probe.traffic("banner.show"), 20);
     EXPECT_GE(probe.traffic("banner.revenuePaid"), 10);
     EXPECT_GE(samples.back().poolPeakActive, 2u);

@@ -10,9 +10,11 @@
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/data/json_convert.h"
+#include "engine/ui/button.h"
 #include "game/hud/floating_billboard_text.h"
 #include "game/hud/movement_text_pool.h"
 #include "game/hud/ui_manager.h"
+#include "game/monetisation/mediation_handler.h"
 #include "game/player/third_person_controller.h"
 #include "game/props/player_run_machine.h"
 #include "services/sim/simulators.h"
@@ -267,6 +269,20 @@ std::vector<LogTally> SoakProbe::logTally() const {
     std::stable_sort(out.begin(), out.end(),
                      [](const LogTally& a, const LogTally& b) { return a.count > b.count; });
     return out;
+}
+
+void BonusAdTaker::afterFrame(engine::World& world) {
+    const bool up = world.find("AdsPanel") != nullptr;
+    if (up && !panelUp_) wanted_ = ++breaks_ % 2 == 0;
+    panelUp_ = up;
+    if (!up || !wanted_ || world.find("SimulatedFullScreenAd")) return;
+    game::MediationHandler* hub = game::MediationHandler::Instance(world);
+    if (!hub || !hub->IsRewardedAdReady()) return;
+    if (engine::GameObject* button = world.find("RewardedButton"))
+        if (auto* click = button->getComponent<engine::ui::Button>(); click && click->click()) {
+            wanted_ = false;
+            ++taken_;
+        }
 }
 
 std::string formatSample(const SoakSample& s, const std::string& label,

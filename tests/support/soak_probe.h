@@ -135,6 +135,22 @@ private:
     std::map<std::string, long> traffic_;
 };
 
+// Takes the ads panel's rewarded ad ("BONUS AD") at every other ad break where one is ready
+// before the autoplay presser presses "WATCH AD", so a long run shows rewarded ads as well as
+// interstitials (autoplay alone takes one rewarded ad a run).
+class BonusAdTaker {
+public:
+    void afterFrame(engine::World& world);
+    long breaks() const { return breaks_; }
+    long taken() const { return taken_; }
+
+private:
+    bool panelUp_ = false;
+    bool wanted_ = false;
+    long breaks_ = 0;
+    long taken_ = 0;
+};
+
 // One line: "soak <label> game_s=.. frames=.. rss_peak_MB=.. ..." and, indented below it, the
 // subscriptions per stream (predicted in brackets where they differ) and the warning and error
 // lines by text.
