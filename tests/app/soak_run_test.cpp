@@ -39,10 +39,9 @@ TEST(SoakRun, TwentyGameMinutesLeaveNothingBehind) {
     options.now = engine::WallClock::parse("2026-05-01T23:50:00Z");
     for (double at = 120; at < *options.seconds; at += 120) options.pauses.push_back({at, 3});
 
-    // A save the store's own checkpoint held back is retried and said so; how often that happens
+    // A save or a sync held back by the disk is retried and said so; how often that happens
     // depends on the machine's load, so it is the benchmark's figure, not this test's.
     std::vector<pacerun_test::ExpectedLine> expected = pacerun_test::designedLogLines();
-    expected.push_back({engine::LogLevel::Error, "Store: saving ", true});
     expected.push_back({engine::LogLevel::Warning, "Store: progress is not being saved", true});
     expected.push_back({engine::LogLevel::Warning, "Store: background sync of ", true});
     pacerun_test::BonusAdTaker bonusAds;
