@@ -117,7 +117,10 @@ int main(int argc, char** argv) {
     std::printf("soak data=%s hours=%g pauses=%zu every %g min\n", options.dataDir.c_str(), hours,
                 options.pauses.size(), pauseEveryMinutes);
     std::fflush(stdout);
-    const int status = app::runSession(options, [&](engine::World& world, long) {
+    const int status = app::runSession(options, [&](engine::World& world, long framesRun) {
+        // Even under --quiet the designed error lines (thousands of banner reports) reach
+        // standard error; the probe tallies them instead.
+        if (framesRun == 1) engine::log::setStderrEnabled(false);
         probe.afterFrame(world);
         bonusAds.afterFrame(world);
         if (next >= due.size() || world.time().time < due[next].seconds - 1e-9) return;

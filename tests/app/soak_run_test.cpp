@@ -48,7 +48,10 @@ TEST(SoakRun, TwentyGameMinutesLeaveNothingBehind) {
     pacerun_test::SoakProbe probe(options.dataDir, expected);
     std::vector<pacerun_test::SoakSample> samples;
     std::vector<std::string> descriptions;
-    const int status = app::runSession(options, [&](engine::World& world, long) {
+    const int status = app::runSession(options, [&](engine::World& world, long framesRun) {
+        // Even under --quiet the designed error lines (thousands of banner reports) reach
+        // standard error; the probe tallies them instead.
+        if (framesRun == 1) engine::log::setStderrEnabled(false);
         probe.afterFrame(world);
         bonusAds.afterFrame(world);
         if (world.time().time < (static_cast<double>(samples.size()) + 1) * 300 - 1e-9) return;
