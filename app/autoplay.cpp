@@ -79,8 +79,13 @@ void AutoplayDriver::platformEvents(engine::World& world) {
 
     const bool jump = jumpHeldFor_ > 0;
     jumpHeldFor_ -= dt;
-    if (jump != input->isButtonDown(GamepadButton::South))
+    // Against what the driver itself holds, not isButtonDown: a focused UI control may claim the
+    // button as its submit, and a claimed press reads as up, so the driver would never let go of
+    // it and no later jump would be a new press.
+    if (jump != jumpDown_) {
         input->gamepadButton(GamepadButton::South, jump);
+        jumpDown_ = jump;
+    }
 }
 
 }  // namespace app

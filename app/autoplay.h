@@ -31,6 +31,7 @@ private:
     std::size_t next_ = 0;
     int reached_ = 0;
     float jumpHeldFor_ = 0;
+    bool jumpDown_ = false;  // South as this driver last set it
     float sinceProgress_ = 0;
     float bestDistance_ = 1e9f;
 };

@@ -205,8 +205,9 @@ std::vector<std::filesystem::path> prepareWorld(engine::World& world, const RunO
 
 namespace {
 
-// The run itself; `balance`, when given, watches every frame of it.
-int playSession(const RunOptions& given, BalanceRecorder* balance) {
+// The run itself; `balance`, when given, watches every frame of it, and so does `afterFrame`.
+int playSession(const RunOptions& given, BalanceRecorder* balance,
+                const FrameObserver& afterFrame) {
     // A replay is the recorded run: its options, its frame times, its events.
     std::optional<Recording> replay;
     if (given.replay && !(replay = loadReplay(given))) return 2;
@@ -341,6 +342,7 @@ int playSession(const RunOptions& given, BalanceRecorder* balance) {
         if (recorder) recorder->beginFrame(framesRun, frameSeconds);
         world.step(frameSeconds);
         ++framesRun;
+        if (afterFrame) afterFrame(world, framesRun);
         if (levelToSet > 0)
             if (game::GameManager* manager = game::GameManager::Instance(world)) {
                 manager->SetCurrentLevel(levelToSet);
@@ -378,7 +380,7 @@ int playSession(const RunOptions& given, BalanceRecorder* balance) {
 
 }  // namespace
 
-int runSession(const RunOptions& options) {
+int runSession(const RunOptions& options, const FrameObserver& afterFrame) {
     if (options.probeWindow) return probeWindow(options);
     // --quiet keeps the error lines on standard error: a failed run still says why there.
     engine::log::setStderrEnabled(true);
@@ -396,7 +398,8 @@ int runSession(const RunOptions& options) {
             return 1;
         }
     }
-    const int status = playSession(options, balance ? &balance->recorder() : nullptr);
+    const int status =
+        playSession(options, balance ? &balance->recorder() : nullptr, afterFrame);
     // A run that failed before the game started has said why; it leaves no report.
     if (!balance || (status != 0 && balance->recorder().levels().empty())) return status;
     // The world and its display are gone: the plot opens a surface of its own.

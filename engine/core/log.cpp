@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <mutex>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -111,6 +112,11 @@ int LogCapture::countContaining(std::string_view fragment) const {
     return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) {
         return l.text.find(fragment) != std::string::npos;
     }));
+}
+
+std::vector<LogLine> LogCapture::take() {
+    std::lock_guard lock(state().mutex);
+    return std::exchange(lines_, {});
 }
 
 void LogCapture::clear() {

@@ -53,6 +53,9 @@ public:
     // Lines whose text contains the fragment.
     int countContaining(std::string_view fragment) const;
     void clear();
+    // The lines so far, leaving the capture empty; a line written meanwhile by another thread is
+    // in this batch or the next, never lost (a long run tallies its lines without keeping them).
+    std::vector<LogLine> take();
 
 private:
     friend void log::write(LogLevel, std::string_view);

@@ -242,6 +242,11 @@ void Scheduler::tick() {
     compact();
 }
 
+std::size_t Scheduler::pendingCallCount() const {
+    return static_cast<std::size_t>(std::count_if(
+        calls_.begin(), calls_.end(), [](const DelayedCall& c) { return !c.cancelled; }));
+}
+
 void Scheduler::compact() {
     if (depth_ > 0) return;
     std::erase_if(routines_, [](const Entry& e) { return e.finished && !e.running; });

@@ -27,6 +27,8 @@ public:
     void stopOwnedBy(ObjectId owner);
     bool isRunning(RoutineHandle handle) const;
     std::size_t runningCount() const;
+    // Delayed calls waiting to fire (cancelled ones not counted).
+    std::size_t pendingCallCount() const;
 
     // Calls `call` once `delay` seconds of scaled time have passed, under a name the log and tests
     // can see. A delay of 0 or less fires in the next scheduler pass.

@@ -95,12 +95,25 @@ struct AdNetworkSim::Core {
     NetworkScript script;
     SimContext context;
     Dice dice;
+    std::atomic<std::size_t> liveAds{0};
     mutable std::mutex screenMutex;
     std::vector<ScreenItem> screen;
     std::uint64_t nextScreenId = 1;
 };
 
 namespace {
+
+// Counts an ad object in its network's liveAds while it exists.
+class LiveAd {
+public:
+    explicit LiveAd(AdNetworkSim::Core& core) : core_(core) { ++core_.liveAds; }
+    ~LiveAd() { --core_.liveAds; }
+    LiveAd(const LiveAd&) = delete;
+    LiveAd& operator=(const LiveAd&) = delete;
+
+private:
+    AdNetworkSim::Core& core_;
+};
 
 // A loaded app-open ad or interstitial.
 template <class Base>
@@ -189,6 +202,7 @@ private:
     }
 
     std::shared_ptr<AdNetworkSim::Core> core_;
+    LiveAd live_{*core_};
     std::string adUnitId_;
     FormatScript format_;
     const char* kind_;
@@ -297,6 +311,7 @@ private:
     }
 
     std::shared_ptr<AdNetworkSim::Core> core_;
+    LiveAd live_{*core_};
     std::string adUnitId_;
     AdSize size_;
     AdPosition position_;
@@ -372,6 +387,10 @@ void AdNetworkSim::loadInterstitialAd(const std::string& adUnitId, const AdReque
                                       LoadCompletion<InterstitialAd> completion) {
     loadFullScreen<InterstitialAd>(core_, adUnitId, core_->script.interstitial, "interstitial",
                                    std::move(completion));
+}
+
+std::size_t AdNetworkSim::liveAds() const {
+    return core_->liveAds.load();
 }
 
 std::vector<AdNetworkSim::ScreenAd> AdNetworkSim::onScreen() const {

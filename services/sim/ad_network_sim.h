@@ -29,6 +29,10 @@ public:
     std::shared_ptr<BannerView> createBannerView(const std::string& adUnitId, AdSize size,
                                                  AdPosition position) override;
 
+    // The app-open ads, interstitials and banner views this network made that are not freed yet
+    // (a long run checks that none is kept alive after its last use).
+    std::size_t liveAds() const;
+
     struct ScreenAd {
         std::uint64_t id = 0;
         std::string kind;  // "appOpen", "interstitial" or "banner"

@@ -255,6 +255,16 @@ TEST(AdNetworkSim, TheScreenListsShownAdsAndTapsBecomeClicksAndCloses) {
     ASSERT_TRUE(sim.runUntil([&] { return bannerClicks.load() == 1; }, 1));
     view->destroy();
     EXPECT_TRUE(network.onScreen().empty());
+
+    // Nothing keeps an ad alive once its holder lets go: not its screen entry, not its events.
+    EXPECT_EQ(network.liveAds(), 2u);
+    {
+        std::lock_guard lock(mutex);
+        ad.reset();
+    }
+    view.reset();
+    sim.runUntil([] { return false; }, 120);  // a destroyed view's pending refresh passes
+    EXPECT_EQ(network.liveAds(), 0u);
 }
 
 }  // namespace
