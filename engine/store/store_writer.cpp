@@ -52,7 +52,8 @@ std::string describeFailure(int code, const std::string& error) {
     switch (code & 0xff) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
-            return "the database is locked by another program (" + error + ")";
+            // Another program, or a checkpoint of this store's own log that is taking long.
+            return "the database is locked by another connection (" + error + ")";
         case SQLITE_READONLY:
             return "the database or its folder is read-only (" + error + ")";
         case SQLITE_FULL:

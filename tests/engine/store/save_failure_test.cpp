@@ -77,10 +77,10 @@ TEST(SqliteStoreSaveFailure, AForeignWriteLockHoldsTheChangesInMemoryUntilItGoes
         for (int i = kAwards / 2 + 1; i <= kAwards; ++i) award(*store, i);
         EXPECT_FALSE(store->finishSaving(kSomeRetries));
         EXPECT_EQ(store->unsavedCount(), 2u + 7u);  // level, points and the seven notes
-        EXPECT_NE(store->unsavedReason().find("locked by another program"), std::string::npos)
+        EXPECT_NE(store->unsavedReason().find("locked by another connection"), std::string::npos)
             << store->unsavedReason();
         EXPECT_EQ(log.countContaining(notSavedWarning(dir.path()) +
-                                      "the database is locked by another program"),
+                                      "the database is locked by another connection"),
                   1)
             << pacerun_test::dump(log);
 
