@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/front_end/loading_bar.h"
 #include "content/front_end/ui_binding.h"
 #include "content/ui_parts.h"
 #include "engine/ui/ui_element.h"
@@ -15,17 +16,9 @@ using engine::Vec2;
 
 namespace {
 
-const engine::Color kDimTint{0, 0, 0, 0.65f};
-const engine::Color kBoxTint{0.1f, 0.12f, 0.2f, 0.97f};
-const engine::Color kGold{1, 0.8f, 0.2f, 1};
 const TextButtonStyle kValueStyle{
-    .tint = {0.2f, 0.25f, 0.4f, 1}, .captionColor = {1, 1, 1, 1}, .fontSize = 48};
+    .tint = kFrontEndButtonTint, .captionColor = {1, 1, 1, 1}, .fontSize = 48};
 constexpr float kRowHeight = 120;
-
-GameObject& at(engine::World& world, GameObject& parent, const std::string& name, Vec2 anchor,
-               Vec2 position, Vec2 size) {
-    return ui::createElement(world, parent, name, anchor, anchor, anchor, position, size);
-}
 
 // One row of the panel: its name on the left, and on the right a button whose caption is the
 // value (or, for the sensitivity, the value between - and + buttons).
@@ -39,20 +32,20 @@ Row buildRow(engine::World& world, GameObject& box, const std::string& name,
              const std::string& caption, int index, bool stepped) {
     const float y = -170 - index * kRowHeight;
     GameObject& label =
-        at(world, box, name + "Label", {0, 1}, {80, y}, {620, 90});
+        pinnedElement(world, box, name + "Label", {0, 1}, {80, y}, {620, 90});
     addLabel(label, caption, 52).alignment = ui::TextAnchor::MiddleLeft;
     Row row;
     if (!stepped) {
-        GameObject& object = at(world, box, name + "Button", {1, 1}, {-80, y}, {300, 90});
+        GameObject& object = pinnedElement(world, box, name + "Button", {1, 1}, {-80, y}, {300, 90});
         row.button = &addTextButton(world, object, "", kValueStyle);
         row.value = object.transform().children().front()->gameObject().getComponent<ui::Text>();
         return row;
     }
-    GameObject& minus = at(world, box, name + "Down", {1, 1}, {-340, y}, {90, 90});
+    GameObject& minus = pinnedElement(world, box, name + "Down", {1, 1}, {-340, y}, {90, 90});
     row.minus = &addTextButton(world, minus, "-", kValueStyle);
-    GameObject& value = at(world, box, name + "Value", {1, 1}, {-180, y}, {150, 90});
+    GameObject& value = pinnedElement(world, box, name + "Value", {1, 1}, {-180, y}, {150, 90});
     row.value = &addLabel(value, "", 52);
-    GameObject& plus = at(world, box, name + "Up", {1, 1}, {-80, y}, {90, 90});
+    GameObject& plus = pinnedElement(world, box, name + "Up", {1, 1}, {-80, y}, {90, 90});
     row.button = &addTextButton(world, plus, "+", kValueStyle);
     return row;
 }
@@ -64,13 +57,9 @@ void buildComfortPanel(engine::World& world, GameObject& canvas) {
                                          {240, -80}, {300, 110});
     ui::Button& openButton = addTextButton(world, open, "SETTINGS", kValueStyle);
 
-    GameObject& panel = fillElement(world, canvas, "ComfortPanel");
-    addImage(panel, kDimTint);  // takes every press while open
-    GameObject& box = at(world, panel, "ComfortBox", {0.5f, 0.5f}, {0, 0}, {1200, 860});
-    addImage(box, kBoxTint);
-    GameObject& title = ui::createElement(world, box, "ComfortTitle", {0, 1}, {1, 1}, {0.5f, 1},
-                                          {0, -30}, {0, 100});
-    addLabel(title, "SETTINGS", 80, kGold);
+    const ModalPanel modal = buildModalPanel(world, canvas, "Comfort", "SETTINGS", {1200, 860});
+    GameObject& panel = *modal.panel;
+    GameObject& box = *modal.box;
     const Row leftHanded = buildRow(world, box, "LeftHanded", "LEFT-HANDED", 0, false);
     const Row sensitivity = buildRow(world, box, "Sensitivity", "LOOK SENSITIVITY", 1, true);
     const Row invert = buildRow(world, box, "InvertLook", "INVERT LOOK", 2, false);
@@ -79,8 +68,8 @@ void buildComfortPanel(engine::World& world, GameObject& canvas) {
                                                {0.5f, 1}, {0, -175 - 4 * kRowHeight}, {0, 50});
     ui::Text& suggestionText =
         addLabel(suggestion, "suggested for this device", 36, {0.8f, 0.85f, 0.95f, 1}, false);
-    GameObject& done = at(world, box, "ComfortDone", {0.5f, 0}, {0, 40}, {360, 100});
-    ui::Button& doneButton = addTextButton(world, done, "DONE", {.tint = kGold});
+    GameObject& done = pinnedElement(world, box, "ComfortDone", {0.5f, 0}, {0, 40}, {360, 100});
+    ui::Button& doneButton = addTextButton(world, done, "DONE", {.tint = kFrontEndGold});
 
     auto& menu = world.createObject("ComfortMenu")
                      .addConfiguredComponent<game::ComfortMenu>([&](game::ComfortMenu& m) {

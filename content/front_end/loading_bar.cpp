@@ -16,6 +16,24 @@ const engine::Color kBarFillTint{0.35f, 0.85f, 0.35f, 1};
 constexpr engine::Vec2 kBarSize{900, 44};
 }  // namespace
 
+GameObject& pinnedElement(engine::World& world, GameObject& parent, const std::string& name,
+                          engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 size) {
+    return ui::createElement(world, parent, name, anchor, anchor, anchor, position, size);
+}
+
+ModalPanel buildModalPanel(engine::World& world, GameObject& canvas, const std::string& name,
+                           const std::string& title, engine::Vec2 boxSize) {
+    ModalPanel built;
+    built.panel = &fillElement(world, canvas, name + "Panel");
+    addImage(*built.panel, {0, 0, 0, 0.65f});
+    built.box = &pinnedElement(world, *built.panel, name + "Box", {0.5f, 0.5f}, {0, 0}, boxSize);
+    addImage(*built.box, {0.1f, 0.12f, 0.2f, 0.97f});
+    GameObject& titleObject = ui::createElement(world, *built.box, name + "Title", {0, 1}, {1, 1},
+                                                {0.5f, 1}, {0, -30}, {0, 100});
+    addLabel(titleObject, title, 80, kFrontEndGold);
+    return built;
+}
+
 GameObject& buildScreen(engine::World& world, const std::string& name, const std::string& title) {
     GameObject& canvas = createScreenCanvas(world, name).gameObject();
     // It takes every press that no control takes, so nothing reaches what a later canvas hides.

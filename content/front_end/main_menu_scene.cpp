@@ -25,21 +25,13 @@ using engine::Vec2;
 
 namespace {
 
-const engine::Color kGold{1, 0.8f, 0.2f, 1};
-const engine::Color kLinkTint{0.2f, 0.25f, 0.4f, 1};
-const engine::Color kDimTint{0, 0, 0, 0.65f};
-const engine::Color kBoxTint{0.1f, 0.12f, 0.2f, 0.97f};
+const engine::Color& kGold = kFrontEndGold;
 const engine::Color kDayTint{0.18f, 0.22f, 0.35f, 1};
 constexpr int kRewardDays = 7;
 constexpr int kRewardIncrement = 100;
 constexpr Vec2 kDaySize{190, 240};
 constexpr float kDaySpacing = 210;
 constexpr float kHighlightWidth = 10;
-
-GameObject& element(engine::World& world, GameObject& parent, const std::string& name, Vec2 anchor,
-                    Vec2 position, Vec2 size) {
-    return ui::createElement(world, parent, name, anchor, anchor, anchor, position, size);
-}
 
 // A gold frame around its parent: the due day's highlight.
 void buildHighlight(engine::World& world, GameObject& item, const std::string& name) {
@@ -67,17 +59,14 @@ struct RewardPanel {
 
 RewardPanel buildRewardPanel(engine::World& world, GameObject& canvas) {
     RewardPanel built;
-    GameObject& panel = fillElement(world, canvas, "DailyRewardPanel");
-    addImage(panel, kDimTint);  // takes every press: the menu waits under it
-    built.panel = &panel;
-    GameObject& box = element(world, panel, "DailyRewardBox", {0.5f, 0.5f}, {0, 0}, {1560, 660});
-    addImage(box, kBoxTint);
-    GameObject& title = ui::createElement(world, box, "DailyRewardTitle", {0, 1}, {1, 1},
-                                          {0.5f, 1}, {0, -30}, {0, 100});
-    addLabel(title, "DAILY REWARD", 80, kGold);
+    // The menu waits under it until the claim.
+    const ModalPanel modal =
+        buildModalPanel(world, canvas, "DailyReward", "DAILY REWARD", {1560, 660});
+    built.panel = modal.panel;
+    GameObject& box = *modal.box;
     for (int day = 1; day <= kRewardDays; ++day) {
         const std::string name = "Day" + std::to_string(day);
-        GameObject& item = element(world, box, name, {0.5f, 0.5f},
+        GameObject& item = pinnedElement(world, box, name, {0.5f, 0.5f},
                                    {(day - 4) * kDaySpacing, 30}, kDaySize);
         addImage(item, kDayTint);
         item.addComponent<ui::CanvasGroup>();
@@ -86,14 +75,14 @@ RewardPanel buildRewardPanel(engine::World& world, GameObject& canvas) {
         GameObject& caption = ui::createElement(world, item, name + "Caption", {0, 1}, {1, 1},
                                                 {0.5f, 1}, {0, -16}, {0, 50});
         addLabel(caption, "DAY " + std::to_string(day), 40);
-        GameObject& coin = element(world, item, name + "Coin", {0.5f, 0.5f}, {0, 0}, {80, 80});
+        GameObject& coin = pinnedElement(world, item, name + "Coin", {0.5f, 0.5f}, {0, 0}, {80, 80});
         addImage(coin, kGold, discSprite(), false);
         GameObject& amount = ui::createElement(world, item, name + "Amount", {0, 0}, {1, 0},
                                                {0.5f, 0}, {0, 16}, {0, 50});
         addLabel(amount, std::to_string(day * kRewardIncrement), 40, kGold);
         built.dayItems.emplace_back(&item);
     }
-    GameObject& claim = element(world, box, "ClaimButton", {0.5f, 0}, {0, 110}, {420, 110});
+    GameObject& claim = pinnedElement(world, box, "ClaimButton", {0.5f, 0}, {0, 110}, {420, 110});
     built.claimButtons.emplace_back(&addTextButton(world, claim, "CLAIM", {.tint = kGold}));
     return built;
 }
@@ -112,7 +101,7 @@ engine::SceneDef mainMenuScene(std::shared_ptr<const MenuSettings> settings) {
 
                 GameObject& coins = ui::createElement(world, canvas, "Coins", {1, 1}, {1, 1},
                                                       {1, 1}, {-60, -70}, {360, 110});
-                addImage(element(world, coins, "CoinIcon", {0, 0.5f}, {55, 0}, {100, 100}), kGold,
+                addImage(pinnedElement(world, coins, "CoinIcon", {0, 0.5f}, {55, 0}, {100, 100}), kGold,
                          discSprite(), false);
                 GameObject& coinsLabel = ui::createElement(world, coins, "CoinsTotal", {0, 0},
                                                            {1, 1}, {0, 0.5f}, {125, 0}, {-125, 0});
@@ -121,12 +110,12 @@ engine::SceneDef mainMenuScene(std::shared_ptr<const MenuSettings> settings) {
                     [&](game::CoinsText& shown) { shown.text = &coinsText; });
 
                 GameObject& start =
-                    element(world, canvas, "StartButton", {0.5f, 0.5f}, {0, 40}, {560, 200});
+                    pinnedElement(world, canvas, "StartButton", {0.5f, 0.5f}, {0, 40}, {560, 200});
                 ui::Button& startButton =
                     addTextButton(world, start, "PLAY", {.tint = kGold, .fontSize = 96});
 
                 const TextButtonStyle linkStyle{
-                    .tint = kLinkTint, .captionColor = {1, 1, 1, 1}, .fontSize = 44};
+                    .tint = kFrontEndButtonTint, .captionColor = {1, 1, 1, 1}, .fontSize = 44};
                 const struct {
                     const char* name;
                     const char* caption;
@@ -138,7 +127,7 @@ engine::SceneDef mainMenuScene(std::shared_ptr<const MenuSettings> settings) {
                 std::vector<engine::Ref<ui::Button>> linkButtons;
                 for (std::size_t i = 0; i < std::size(links); ++i) {
                     GameObject& object =
-                        element(world, canvas, links[i].name, {0.5f, 0},
+                        pinnedElement(world, canvas, links[i].name, {0.5f, 0},
                                 {(static_cast<float>(i) - 1) * 420, 260}, {380, 100});
                     linkButtons.emplace_back(
                         &addTextButton(world, object, links[i].caption, linkStyle));
