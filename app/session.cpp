@@ -17,6 +17,7 @@
 #include "content/ad_settings.h"
 #include "content/front_end/front_end_scenes.h"
 #include "content/game_scene.h"
+#include "engine/anim/animator.h"
 #include "engine/core/log.h"
 #include "engine/input/input_system.h"
 #include "engine/platform/device.h"
@@ -362,6 +363,7 @@ int playSession(const RunOptions& given, BalanceRecorder* balance,
     // closing the store names it in an error line.
     const bool saved = world.store().finishSaving(engine::SqliteStore::kCloseWait);
     const bool recordingOk = !recorder || recorder->finish(options.quiet);
+    engine::anim::poseCulledRigs(world);  // the state fingerprint reads every bone
     std::printf("%s\n", summaryLine(world, framesRun).c_str());
     if (!unusedContent.empty()) reportUnusedContent(unusedContent);
     if (!saved) reportUnsavedProgress(world.store());

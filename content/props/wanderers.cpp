@@ -81,6 +81,8 @@ engine::GameObject& buildWanderer(engine::World& world, engine::GameObject& pare
             capsule.center = {0, kWandererHeight / 2, 0};
         });
     auto& animator = root.addComponent<engine::anim::Animator>();
+    // Nothing but their renderers looks at a wanderer's bones.
+    animator.cullingMode = engine::anim::CullingMode::CullUpdateTransforms;
     animator.rig = engine::anim::buildCapsuleRig(
         root, {.height = kWandererHeight, .addBodies = false, .color = color});
     root.addComponent<game::WandererWalkAnimation>();

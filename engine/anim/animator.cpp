@@ -138,6 +138,33 @@ void Animator::takeBones() {
     for (RigBone& bone : rig.bones)
         if (bone.body && !bone.body->isKinematic()) bone.body->setKinematic(true);
     poseRig();
+    poseCulled_ = false;
+}
+
+void Animator::poseNow() {
+    if (!poseCulled_) return;
+    poseRig();
+    poseCulled_ = false;
+}
+
+bool Animator::rigDrawn() {
+    // The renderers are looked up once per rig, not every frame.
+    const ObjectId root = rig.bones[0].transform.id();
+    if (renderersOf_ != root || renderers_.empty()) {
+        renderers_.clear();
+        renderersOf_ = root;
+        for (const RigBone& bone : rig.bones)
+            if (const Transform* t = bone.transform.get())
+                if (auto* renderer = t->gameObject().getComponent<render::MeshRenderer>())
+                    renderers_.emplace_back(renderer);
+    }
+    // MeshRenderer::isVisible, with the frame count read once.
+    const long previousFrame = world().time().frameCount - 1;
+    for (const Ref<render::MeshRenderer>& ref : renderers_)
+        if (const render::MeshRenderer* renderer = ref.get();
+            renderer && renderer->drawnSince(previousFrame))
+            return true;
+    return false;
 }
 
 void Animator::evaluate(float deltaTime) {
@@ -148,7 +175,8 @@ void Animator::evaluate(float deltaTime) {
     computeClipWeights();
     pending_.clear();
     advanceClips(deltaTime);
-    poseRig();
+    poseCulled_ = cullingMode == CullingMode::CullUpdateTransforms && !rigDrawn();
+    if (!poseCulled_) poseRig();
     deliverEvents();
 }
 
@@ -342,6 +370,10 @@ void Animator::poseRig() {
         t->setLocalRotation(bone.restRotation * math::fromEuler(pose[i].euler * norm));
         if (bone.body && !bone.body->isKinematic()) bone.body->setKinematic(true);
     }
+}
+
+void poseCulledRigs(World& world) {
+    for (Animator* animator : world.findObjectsOfType<Animator>(true)) animator->poseNow();
 }
 
 }  // namespace engine::anim

@@ -18,7 +18,10 @@
 // bones are posed before the camera looks at them.
 //
 // While enabled the animator writes every bound bone's local position and rotation each frame and
-// keeps the bones' rigid bodies kinematic. When it is disabled it stops writing and, with
+// keeps the bones' rigid bodies kinematic. With cullingMode CullUpdateTransforms it writes them only
+// while a renderer of the rig was drawn in the latest rendered frame: the state machine, the clip
+// times and the events go on regardless, and since a pose depends on nothing but those, posing
+// later (the next drawn frame, or poseNow) gives the bones exactly the values they would have had. When it is disabled it stops writing and, with
 // releaseBodiesWhenDisabled (the default), hands the bodies to the physics engine (not kinematic)
 // once, so the rig drops as a ragdoll; after that it does not touch them again until it is
 // enabled, when it takes the bones back (kinematic, rest-based pose at once).
@@ -30,6 +33,8 @@
 
 #include "engine/anim/rig.h"
 #include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/render/mesh_renderer.h"
 
 namespace engine::anim {
 
@@ -47,6 +52,12 @@ public:
 };
 
 enum class AnimatorState { Locomotion, FakeRun, JumpStart, InAir, JumpLand };
+
+// Whether bones are posed while nothing shows them.
+enum class CullingMode {
+    AlwaysAnimate,         // every frame (a rig whose bones carry bodies, or that a camera follows)
+    CullUpdateTransforms,  // only while a renderer of the rig was drawn in the latest frame
+};
 std::string_view stateName(AnimatorState state);
 
 class Animator : public engine::Component {
@@ -67,6 +78,7 @@ public:
     // or is enabled.
     Rig rig;
     bool releaseBodiesWhenDisabled = true;
+    CullingMode cullingMode = CullingMode::AlwaysAnimate;
     float walkSpeedThreshold = 2.0f;  // "Speed" at which Walk has full weight
     float runSpeedThreshold = 6.0f;   // "Speed" at which Run has full weight (faster plays faster)
 
@@ -90,6 +102,10 @@ public:
     // Advances the state machine by deltaTime, fires due events and poses the rig. LateUpdate
     // calls it with the frame's scaled time; exposed for tools that pose the rig by hand.
     void evaluate(float deltaTime);
+    // Poses the bones from the current state now, if a culled evaluation left them behind.
+    void poseNow();
+    // The last evaluation skipped posing: no renderer of the rig was drawn.
+    bool poseCulled() const { return poseCulled_; }
 
     int executionOrder() const override { return kExecutionOrder; }
     void Awake() override;
@@ -112,6 +128,7 @@ private:
     void deliverEvents();
     void poseRig();
     void takeBones();
+    bool rigDrawn();
 
     // A handful of parameters each, asked several times a frame: a short list searched in place
     // beats a hash map.
@@ -138,9 +155,17 @@ private:
     float airTime_ = 0;
     float jumpTime_ = 0;
     float landTime_ = 0;
+    bool poseCulled_ = false;
+    // The rig's renderers, found when the bones are taken; the root bone they were found for.
+    std::vector<Ref<render::MeshRenderer>> renderers_;
+    ObjectId renderersOf_;
     std::vector<AnimationEvent> pending_;
     std::vector<AnimationEvent> delivering_;   // deliverEvents' storage, kept
     std::vector<Ref<Component>> receivers_;    // deliverEvents' storage, kept
 };
+
+// Brings every culled rig of the world up to date (poseNow), so what reads all bones at once (a
+// fingerprint of the world's state) sees the same values whether or not a frame was drawn.
+void poseCulledRigs(World& world);
 
 }  // namespace engine::anim

@@ -1,5 +1,7 @@
 #include "engine/render/mesh_renderer.h"
 
+#include "engine/core/world.h"
+
 namespace engine::render {
 
 Material& MeshRenderer::ownMaterial() {
@@ -16,6 +18,10 @@ Mesh& MeshRenderer::ownMesh() {
         ownedMesh_ = mesh;
     }
     return *mesh;
+}
+
+bool MeshRenderer::isVisible() const {
+    return drawnSince(world().time().frameCount - 1);
 }
 
 }  // namespace engine::render

@@ -20,10 +20,18 @@ public:
     // The same for the mesh (ground patches deform their own vertices).
     Mesh& ownMesh();
 
+    // Drawn by a camera in the latest rendered frame (this frame's, once the render phase ran).
+    // Never in a run that draws nothing.
+    bool isVisible() const;
+    // Drawn in the frame with this frame count or a later one.
+    bool drawnSince(long frame) const { return drawnFrame_ >= 0 && drawnFrame_ >= frame; }
+    void markDrawn(long frame) { drawnFrame_ = frame; }
+
 private:
     // The copies made here; weak, so a freed copy is never mistaken for a new asset.
     std::weak_ptr<Material> ownedMaterial_;
     std::weak_ptr<Mesh> ownedMesh_;
+    long drawnFrame_ = -1;
 };
 
 }  // namespace engine::render

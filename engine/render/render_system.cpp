@@ -92,6 +92,7 @@ Frame RenderSystem::collect(World& world) {
                              "' has indices out of range or mismatched arrays; not drawn");
             continue;
         }
+        renderer->markDrawn(world.time().frameCount);
         MeshDraw draw;
         draw.mesh = renderer->mesh;
         draw.material = renderer->material ? renderer->material : fallbackMaterial();

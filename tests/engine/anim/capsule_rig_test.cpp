@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_system.h"
 #include "tests/support/scene_objects.h"
 
 namespace {
@@ -169,3 +170,62 @@ TEST_F(CapsuleRigTest, ReleasedRigCollapsesOntoTheFloorAndStaysTogether) {
 }
 
 }  // namespace
+
+// Two walkers stepped alike, one posed only while drawn: the culled one's state and events go on
+// unseen, and its bones come out bit for bit as the always-posed one's whenever they are posed.
+TEST(AnimatorCulling, AnUnseenRigKeepsTimeAndPosesExactlyWhenDrawnOrAsked) {
+    World world;
+    auto& drawing = world.addSystem<engine::render::RenderSystem>();
+    struct Footsteps : engine::Component, engine::anim::AnimationEventReceiver {
+        int count = 0;
+        void onAnimationEvent(const engine::anim::AnimationEvent& e) override {
+            count += e.functionName == "OnFootstep";
+        }
+    };
+    auto walker = [&](const char* name, engine::anim::CullingMode mode) {
+        GameObject& root = world.createObject(name);
+        buildCapsuleRig(root, {.addBodies = false});
+        root.addComponent<Footsteps>();
+        auto& animator = root.addConfiguredComponent<Animator>(
+            [mode](Animator& a) { a.cullingMode = mode; });
+        animator.setFloat("Speed", 3.0f);
+        return &animator;
+    };
+    Animator* seen = walker("Seen", engine::anim::CullingMode::AlwaysAnimate);
+    Animator* unseen = walker("Unseen", engine::anim::CullingMode::CullUpdateTransforms);
+    auto bonesMatch = [&] {
+        for (int i = 0; i < kBoneCount; ++i) {
+            const Transform& a = *seen->rig.bones[i].transform;
+            const Transform& b = *unseen->rig.bones[i].transform;
+            if (a.localPosition() != b.localPosition() || a.localRotation() != b.localRotation())
+                return false;
+        }
+        return true;
+    };
+    const Quat kneeAtRest = unseen->rig[Bone::LowerLegL].transform->localRotation();
+
+    world.run(0.5f, kFrame);  // nothing is drawn: the null renderer gathers nothing
+    EXPECT_FALSE(seen->poseCulled());
+    EXPECT_TRUE(unseen->poseCulled());
+    EXPECT_EQ(unseen->rig[Bone::LowerLegL].transform->localRotation(), kneeAtRest);
+    EXPECT_FALSE(bonesMatch());
+    EXPECT_GT(seen->gameObject().getComponent<Footsteps>()->count, 0);
+    EXPECT_EQ(unseen->gameObject().getComponent<Footsteps>()->count,
+              seen->gameObject().getComponent<Footsteps>()->count);
+
+    engine::anim::poseCulledRigs(world);
+    EXPECT_FALSE(unseen->poseCulled());
+    EXPECT_TRUE(bonesMatch());
+
+    // Drawn in a frame: posed in the next one, and every frame while it stays in the picture.
+    world.run(0.2f, kFrame);
+    drawing.collect(world);
+    for (int frame = 0; frame < 10; ++frame) {
+        world.step(kFrame);
+        EXPECT_FALSE(unseen->poseCulled());
+        EXPECT_TRUE(bonesMatch());
+        drawing.collect(world);
+    }
+    world.run(0.1f, kFrame);  // out of the picture again
+    EXPECT_TRUE(unseen->poseCulled());
+}
