@@ -84,6 +84,10 @@ Simulation::Simulation(PhysicsWorld& owner) : owner_(owner) {
     configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<Dispatcher>(configuration_.get(), *this);
     broadphase_ = std::make_unique<btDbvtBroadphase>();
+    // A box that moved is refitted reaching one half size further the way it went, so an object
+    // walking on re-enters the tree every few steps rather than every other one (a crowd of
+    // kinematic capsules spent most of its physics time there).
+    broadphase_->m_prediction = 1;
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
                                                        solver_.get(), configuration_.get());
