@@ -584,8 +584,16 @@ bool Simulation::bodyChildrenChanged(Rigidbody& body) {
     // Moving the body's object moves its parts with it; only a part moved relative to the body
     // needs a new compound.
     for (Collider* c : body.backend().children) {
-        const btTransform local = poseInBody(*c, body.transform());
         const btTransform& old = c->backend().localInBody;
+        if (&c->transform() == &body.transform()) {
+            // A part on the body's own object: poseInBody's position without its rotation, which
+            // is the body's and never changes.
+            const Vec3 position =
+                (c->center + Vec3{0, c->backend().gridMid, 0}) * body.transform().localScale();
+            if ((toBt(position) - old.getOrigin()).length2() > 1e-10f) return true;
+            continue;
+        }
+        const btTransform local = poseInBody(*c, body.transform());
         if ((local.getOrigin() - old.getOrigin()).length2() > 1e-10f ||
             std::abs(std::abs(local.getRotation().dot(old.getRotation())) - 1.0f) > 1e-6f)
             return true;
