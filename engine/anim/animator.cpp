@@ -148,6 +148,10 @@ void Animator::poseNow() {
 }
 
 bool Animator::rigDrawn() {
+    // MeshRenderer::isVisible, with the frame count read once; a run that draws nothing (headless)
+    // answers without visiting the renderers.
+    const long previousFrame = world().time().frameCount - 1;
+    if (!render::anythingDrawnSince(world(), previousFrame)) return false;
     // The renderers are looked up once per rig, not every frame.
     const ObjectId root = rig.bones[0].transform.id();
     if (renderersOf_ != root || renderers_.empty()) {
@@ -158,8 +162,6 @@ bool Animator::rigDrawn() {
                 if (auto* renderer = t->gameObject().getComponent<render::MeshRenderer>())
                     renderers_.emplace_back(renderer);
     }
-    // MeshRenderer::isVisible, with the frame count read once.
-    const long previousFrame = world().time().frameCount - 1;
     for (const Ref<render::MeshRenderer>& ref : renderers_)
         if (const render::MeshRenderer* renderer = ref.get();
             renderer && renderer->drawnSince(previousFrame))

@@ -20,6 +20,11 @@ Mesh& MeshRenderer::ownMesh() {
     return *mesh;
 }
 
+bool anythingDrawnSince(const World& world, long frame) {
+    const DrawnFrames* drawn = world.findState<DrawnFrames>();
+    return drawn && drawn->latest >= 0 && drawn->latest >= frame;
+}
+
 bool MeshRenderer::isVisible() const {
     return drawnSince(world().time().frameCount - 1);
 }

@@ -8,6 +8,14 @@
 
 namespace engine::render {
 
+// The world's latest frame that drew its renderers (the render system keeps it), so a question
+// about many renderers can first ask whether anything was drawn at all.
+struct DrawnFrames {
+    long latest = -1;
+};
+// Something was drawn in the frame with this frame count or a later one.
+bool anythingDrawnSince(const World& world, long frame);
+
 class MeshRenderer : public Component {
 public:
     MeshRef mesh;

@@ -83,6 +83,7 @@ Frame RenderSystem::collect(World& world) {
     const Vec3 eye = frame.cameraPosition;
     const GroundProbe& probe = groundProbe_ ? groundProbe_ : GroundProbe{groundPlaneBelow};
 
+    world.state<DrawnFrames>().latest = world.time().frameCount;
     for (MeshRenderer* renderer : world.enabledComponents<MeshRenderer>()) {
         if (!renderer->mesh) continue;
         const Mesh& mesh = *renderer->mesh;
