@@ -68,7 +68,12 @@ public:
         if (isControllerObject(b) &&
             controllerIgnores(*static_cast<const CharacterController*>(colliderOf(b, -1)), a))
             return false;
-        return sim_.movesByItself(a) || sim_.movesByItself(b);
+        if (!sim_.movesByItself(a) && !sim_.movesByItself(b)) return false;
+        // Only a dynamic body (contacts) or a trigger (overlaps) makes anything of a pair; two
+        // kinematic or fixed objects would be refused at every step (a crowd's capsules on the
+        // ground). A body that turns dynamic re-enters the world and finds its pairs again.
+        return sim_.isDynamicBody(a) || sim_.isDynamicBody(b) || isTriggerObject(a) ||
+               isTriggerObject(b);
     }
 
 private:

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <limits>
 
 #include "physics_fixture.h"
@@ -46,6 +47,24 @@ TEST_F(BodiesTest, KinematicAndInactiveBodiesIgnoreForces) {
     rb.setKinematic(false);
     rb.addForce(Vec3{4, 0, 0}, ForceMode::Impulse);
     EXPECT_NEAR(rb.velocity().x, 2, 1e-5f);
+}
+
+// Kinematic and fixed objects keep no broadphase pair between them; a body that turns dynamic on
+// the ground gets its pair with the ground back and rests on it (a ragdoll released on the floor).
+TEST_F(BodiesTest, AKinematicBodyTurnedDynamicOnTheGroundRestsOnIt) {
+    ground();
+    BoxCollider& crate = box("Crate", Vec3{0, 0.5f, 0}, Vec3{1, 1, 1});
+    Rigidbody& rb = body(crate.gameObject());
+    rb.setKinematic(true);
+    frames(10);
+    rb.setKinematic(false);
+    float lowest = crate.transform().position().y;
+    for (int i = 0; i < 60; ++i) {
+        frames(1);
+        lowest = std::min(lowest, crate.transform().position().y);
+    }
+    EXPECT_GT(lowest, 0.49f);
+    EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.01f);
 }
 
 TEST_F(BodiesTest, DynamicBodyFallsWritesItsPoseAndSettlesToSleep) {
