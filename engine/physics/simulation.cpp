@@ -397,8 +397,12 @@ void Simulation::addBody(Rigidbody& body) {
     be.body->setFlags(be.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     be.body->setSleepingThresholds(0.1f, 0.1f);
     // Colliders that woke before their body (or under it) become its parts now.
+    // Only colliders at or below the body's object can be its parts: the cheap ancestry test first
+    // (scene loading adds many bodies among many colliders).
     for (Collider* c : std::vector<Collider*>(colliders_)) {
-        if (c->backend().body == &body || registeredBodyFor(*c) != &body) continue;
+        if (c->backend().body == &body || !c->transform().isChildOf(body.transform()) ||
+            registeredBodyFor(*c) != &body)
+            continue;
         if (!c->backend().shape) continue;
         detachCollider(*c);
         if (c->isTrigger) {
