@@ -1,6 +1,7 @@
 #include "engine/render/render_system.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -8,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/render/blob_shadow.h"
 #include "engine/render/camera.h"
+#include "engine/render/frustum.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/text_mesh.h"
 
@@ -83,7 +85,11 @@ Frame RenderSystem::collect(World& world) {
     const Vec3 eye = frame.cameraPosition;
     const GroundProbe& probe = groundProbe_ ? groundProbe_ : GroundProbe{groundPlaneBelow};
 
-    world.state<DrawnFrames>().latest = world.time().frameCount;
+    const long frameCount = world.time().frameCount;
+    world.state<DrawnFrames>().latest = frameCount;
+    // Without a camera nothing is culled (the backend draws a fallback view).
+    const std::optional<Frustum> view =
+        camera ? std::optional<Frustum>(Frustum(frame.projection * frame.view)) : std::nullopt;
     for (MeshRenderer* renderer : world.enabledComponents<MeshRenderer>()) {
         if (!renderer->mesh) continue;
         const Mesh& mesh = *renderer->mesh;
@@ -93,7 +99,6 @@ Frame RenderSystem::collect(World& world) {
                              "' has indices out of range or mismatched arrays; not drawn");
             continue;
         }
-        renderer->markDrawn(world.time().frameCount);
         MeshDraw draw;
         draw.mesh = renderer->mesh;
         draw.material = renderer->material ? renderer->material : fallbackMaterial();
@@ -113,6 +118,9 @@ Frame RenderSystem::collect(World& world) {
                     frame.shadows.push_back(*shadow);
             }
         }
+        // Out of the picture: not drawn (its shadow above may still fall into view).
+        if (view && !view->mayContain(lo, hi)) continue;
+        renderer->markDrawn(frameCount);
         (draw.material->transparent() ? frame.transparent : frame.opaque)
             .push_back(std::move(draw));
     }

@@ -371,3 +371,42 @@ TEST(Texture, ProceduralTexturesAreComplete) {
 }
 
 }  // namespace
+
+namespace {
+
+// The camera at the origin looks along +z with a 60 degree vertical view, 500 m deep.
+TEST_F(RenderScene, OnlyWhatTheCameraCanSeeIsDrawnAndCountsAsVisible) {
+    struct Case {
+        const char* name;
+        Vec3 position;
+        bool seen;
+    };
+    const Case cases[] = {
+        {"ahead", {0, 0, 5}, true},
+        {"behind", {0, 0, -5}, false},
+        {"far left", {-20, 0, 5}, false},  // 5 m ahead the view reaches 5.13 m to each side
+        {"at the left edge", {-5.3f, 0, 5}, true},  // straddles the edge
+        {"above", {0, 10, 5}, false},
+        {"beyond the far plane", {0, 0, 502}, false},
+        {"across the near plane", {0, 0, 0.3f}, true},
+    };
+    std::vector<MeshRenderer*> renderers;
+    for (const Case& c : cases) renderers.push_back(&box(c.name, c.position));
+    MeshRenderer& shadowCaster = box("shadow behind", {0, 3, -5});
+    shadowCaster.castShadow = true;
+    world.step(1.0f / 60);
+    const Frame frame = renderer.collect(world);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(renderers[i]->isVisible(), cases[i].seen);
+    }
+    EXPECT_EQ(frame.opaque.size(), 3u);
+    EXPECT_FALSE(shadowCaster.isVisible());
+    EXPECT_EQ(frame.shadows.size(), 1u) << "a caster out of view still casts its shadow";
+    world.step(1.0f / 60);
+    EXPECT_TRUE(renderers[0]->isVisible()) << "drawn in the latest rendered frame";
+    world.step(1.0f / 60);
+    EXPECT_FALSE(renderers[0]->isVisible()) << "the null backend gathered nothing since";
+}
+
+}  // namespace
