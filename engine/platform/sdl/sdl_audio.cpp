@@ -1,11 +1,10 @@
 #include "engine/platform/sdl/sdl_audio.h"
 
-#include <SDL.h>
-
 #include <utility>
 
 #include "engine/core/log.h"
 #include "engine/platform/sdl/alsa_messages.h"
+#include "engine/platform/sdl/sdl_library.h"
 
 namespace engine::platform {
 
@@ -13,17 +12,22 @@ SdlAudioDevice::SdlAudioDevice(bool headless, int sampleRate, int bufferFrames)
     : headless_(headless), sampleRate_(sampleRate), bufferFrames_(bufferFrames) {}
 
 SdlAudioDevice::~SdlAudioDevice() {
-    if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for the callback to return
-    if (subsystemStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (device_ != 0) sdl_->CloseAudioDevice(device_);  // waits for the callback to return
+    if (subsystemStarted_) sdl_->QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool SdlAudioDevice::start(audio::Mixer& mixer) {
     if (device_ != 0) return true;
-    if (headless_) SDL_setenv("SDL_AUDIODRIVER", "dummy", /*overwrite=*/0);
+    sdl_ = sdlLibrary();
+    if (!sdl_) {
+        fail("SDL is not available: " + sdlLoadError());
+        return false;
+    }
+    if (headless_) sdl_->setenv("SDL_AUDIODRIVER", "dummy", /*overwrite=*/0);
     captureAlsaMessages();
     takeFirstAlsaMessage();  // only this open's messages explain its failure
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        fail(std::string("SDL audio could not start: ") + SDL_GetError());
+    if (sdl_->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        fail(std::string("SDL audio could not start: ") + sdl_->GetError());
         return false;
     }
     subsystemStarted_ = true;
@@ -42,10 +46,10 @@ bool SdlAudioDevice::start(audio::Mixer& mixer) {
     };
     SDL_AudioSpec have{};
     // No allowed changes: SDL converts to whatever the hardware wants.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    device_ = sdl_->OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) {
-        fail(std::string("no sound device could be opened: ") + SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        fail(std::string("no sound device could be opened: ") + sdl_->GetError());
+        sdl_->QuitSubSystem(SDL_INIT_AUDIO);
         subsystemStarted_ = false;
         mixer_ = nullptr;
         return false;
@@ -53,10 +57,10 @@ bool SdlAudioDevice::start(audio::Mixer& mixer) {
     startError_.clear();
     takeFirstAlsaMessage();  // what ALSA said while a device did open is not news
     mixer.setOutputSampleRate(have.freq);
-    const char* driver = SDL_GetCurrentAudioDriver();
+    const char* driver = sdl_->GetCurrentAudioDriver();
     name_ = std::string("sdl:") + (driver ? driver : "unknown");
     log::info("Audio: " + name_ + ", " + std::to_string(have.freq) + " Hz");
-    SDL_PauseAudioDevice(device_, 0);
+    sdl_->PauseAudioDevice(device_, 0);
     return true;
 }
 
@@ -66,7 +70,7 @@ void SdlAudioDevice::fail(std::string reason) {
 }
 
 void SdlAudioDevice::setPaused(bool paused) {
-    if (device_ != 0) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+    if (device_ != 0) sdl_->PauseAudioDevice(device_, paused ? 1 : 0);
 }
 
 }  // namespace engine::platform

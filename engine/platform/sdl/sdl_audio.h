@@ -13,6 +13,8 @@
 
 namespace engine::platform {
 
+struct SdlLibrary;
+
 class SdlAudioDevice final : public audio::AudioDevice {
 public:
     explicit SdlAudioDevice(bool headless, int sampleRate = 48000, int bufferFrames = 1024);
@@ -28,6 +30,7 @@ public:
 private:
     void fail(std::string reason);  // sets startError_
 
+    const SdlLibrary* sdl_ = nullptr;  // opened by start()
     bool headless_;
     int sampleRate_;
     int bufferFrames_;

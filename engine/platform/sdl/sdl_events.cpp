@@ -8,6 +8,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/input/input_system.h"
+#include "engine/platform/sdl/sdl_library.h"
 
 namespace engine::platform {
 namespace {
@@ -103,38 +104,43 @@ input::ScriptedAppEvent focusEvent(bool focused) {
 
 }  // namespace
 
-SdlEvents::SdlEvents(SDL_Window* window) : window_(window) {
-    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0)
-        log::error(std::string("SDL events could not start: ") + SDL_GetError());
+SdlEvents::SdlEvents(SDL_Window* window) : sdl_(sdlLibrary()), window_(window) {
+    if (!sdl_) {
+        log::error("SDL events could not start: SDL is not available: " + sdlLoadError());
+        return;
+    }
+    if (sdl_->InitSubSystem(SDL_INIT_EVENTS) != 0)
+        log::error(std::string("SDL events could not start: ") + sdl_->GetError());
     // Controllers are optional: without them keyboard, mouse and touch still work.
-    controllersReady_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    controllersReady_ = sdl_->InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     if (!controllersReady_)
-        log::warning(std::string("SDL game controllers unavailable: ") + SDL_GetError());
+        log::warning(std::string("SDL game controllers unavailable: ") + sdl_->GetError());
 }
 
 SdlEvents::~SdlEvents() {
+    if (!sdl_) return;
     closeControllers();
-    if (controllersReady_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    if (controllersReady_) sdl_->QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    sdl_->QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 void SdlEvents::closeControllers() {
-    for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+    for (auto& [id, pad] : pads_) sdl_->GameControllerClose(pad);
     pads_.clear();
 }
 
 void SdlEvents::refreshScreenSize(input::InputSystem& input) {
-    if (!window_) return;
+    if (!window_ || !sdl_) return;
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
-    if (w <= 0 || h <= 0) SDL_GetWindowSize(window_, &w, &h);
+    sdl_->GL_GetDrawableSize(window_, &w, &h);
+    if (w <= 0 || h <= 0) sdl_->GetWindowSize(window_, &w, &h);
     input.setScreenSize({static_cast<float>(w), static_cast<float>(h)});
 }
 
 Vec2 SdlEvents::pixelScale(const input::InputSystem& input) const {
-    if (!window_) return {1, 1};
+    if (!window_ || !sdl_) return {1, 1};
     int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
+    sdl_->GetWindowSize(window_, &w, &h);
     if (w <= 0 || h <= 0) return {1, 1};
     return input.screenSize() / Vec2{static_cast<float>(w), static_cast<float>(h)};
 }
@@ -163,17 +169,18 @@ void SdlEvents::setPaused(World& world, bool paused) {
 }
 
 void SdlEvents::platformEvents(World& world) {
+    if (!sdl_) return;
     auto* input = world.system<input::InputSystem>();
     if (input && !playbackOnly) {
         refreshScreenSize(*input);
         if (input->cursorLocked() != cursorLockApplied_) {
             cursorLockApplied_ = input->cursorLocked();
             // Fails without a real window (offscreen runs); the request is simply not applied.
-            SDL_SetRelativeMouseMode(cursorLockApplied_ ? SDL_TRUE : SDL_FALSE);
+            sdl_->SetRelativeMouseMode(cursorLockApplied_ ? SDL_TRUE : SDL_FALSE);
         }
     }
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handle(world, event);
+    while (sdl_->PollEvent(&event)) handle(world, event);
 }
 
 void SdlEvents::handle(World& world, const SDL_Event& event) {
@@ -233,26 +240,26 @@ void SdlEvents::handle(World& world, const SDL_Event& event) {
             return;
         case SDL_CONTROLLERDEVICEADDED: {
             if (!controllersReady_) return;
-            SDL_GameController* pad = SDL_GameControllerOpen(event.cdevice.which);
+            SDL_GameController* pad = sdl_->GameControllerOpen(event.cdevice.which);
             if (!pad) {
                 log::warning(std::string("SDL: game controller could not be opened: ") +
-                             SDL_GetError());
+                             sdl_->GetError());
                 return;
             }
-            const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+            const SDL_JoystickID id = sdl_->JoystickInstanceID(sdl_->GameControllerGetJoystick(pad));
             if (pads_.count(id)) {
-                SDL_GameControllerClose(pad);  // already open: SDL reports pads present at start
+                sdl_->GameControllerClose(pad);  // already open: SDL reports pads present at start
                 return;
             }
             pads_[id] = pad;
             log::info(std::string("Game controller connected: ") +
-                      (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "unnamed"));
+                      (sdl_->GameControllerName(pad) ? sdl_->GameControllerName(pad) : "unnamed"));
             return;
         }
         case SDL_CONTROLLERDEVICEREMOVED: {
             auto it = pads_.find(event.cdevice.which);
             if (it == pads_.end()) return;
-            SDL_GameControllerClose(it->second);
+            sdl_->GameControllerClose(it->second);
             pads_.erase(it);
             if (input) input->releaseGamepad();  // an unplugged stick must not stay pushed
             log::info("Game controller disconnected");

@@ -23,6 +23,8 @@ class InputSystem;
 
 namespace engine::platform {
 
+struct SdlLibrary;
+
 class SdlEvents : public engine::System {
 public:
     // `window` gives the pixel size for positions (SdlWindow::handle()); without one the input
@@ -53,6 +55,7 @@ private:
     void refreshScreenSize(input::InputSystem& input);
     void closeControllers();
 
+    const SdlLibrary* sdl_;  // null when SDL cannot be opened: the pump then does nothing
     SDL_Window* window_;
     bool controllersReady_ = false;
     bool paused_ = false;

@@ -11,6 +11,8 @@ struct SDL_Window;
 
 namespace engine::platform {
 
+struct SdlLibrary;
+
 enum class WindowMode {
     Auto,  // a window when a display exists, offscreen otherwise
     Windowed,
@@ -46,8 +48,9 @@ public:
     SDL_Window* handle() const { return window_; }
 
 private:
-    SdlWindow() = default;
+    explicit SdlWindow(const SdlLibrary& sdl) : sdl_(sdl) {}
     static std::unique_ptr<SdlWindow> openOn(const WindowOptions& options, bool offscreen);
+    const SdlLibrary& sdl_;
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;  // SDL_GLContext
     bool offscreen_ = false;
