@@ -1,22 +1,20 @@
 #include "engine/render/font.h"
 
-#include <stb/stb_rect_pack.h>
-#include <stb/stb_truetype.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "engine/core/log.h"
+#include "engine/render/glyph_packing.h"
 
 namespace engine::render {
 namespace {
 
 constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kDejaVuSansBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-
-// Printable ASCII and the printable part of Latin-1.
-constexpr struct { int first, count; } kRanges[] = {{32, 95}, {160, 96}};
 
 // Decodes one UTF-8 sequence at `i`, advancing it; malformed input yields U+FFFD.
 char32_t decodeUtf8(std::string_view s, std::size_t& i) {
@@ -54,75 +52,46 @@ std::shared_ptr<const Font> emptyFont(std::string name) {
     return font;
 }
 
-// The glyphs' boxes as packed (oversampling and padding included) cover at least this square
-// side: no smaller atlas can hold them, so baking starts there instead of rendering into atlases
-// that are bound to be too small. The atlas comes out the same.
-int smallestSideFor(const stbtt_fontinfo& info, float bakePixels) {
-    int side = 256;
-    stbtt_pack_context probe;
-    if (!stbtt_PackBegin(&probe, nullptr, 4096, 4096, 0, 1, nullptr)) return side;
-    stbtt_PackSetOversampling(&probe, 2, 2);
-    std::vector<stbtt_pack_range> ranges(std::size(kRanges));
-    std::size_t glyphs = 0;
-    for (std::size_t r = 0; r < ranges.size(); ++r) {
-        ranges[r].font_size = bakePixels;
-        ranges[r].first_unicode_codepoint_in_range = kRanges[r].first;
-        ranges[r].num_chars = kRanges[r].count;
-        glyphs += static_cast<std::size_t>(kRanges[r].count);
-    }
-    std::vector<stbrp_rect> rects(glyphs);
-    const int gathered = stbtt_PackFontRangesGatherRects(
-        &probe, &info, ranges.data(), static_cast<int>(ranges.size()), rects.data());
-    stbtt_PackEnd(&probe);
-    std::size_t area = 0;
-    for (int i = 0; i < gathered; ++i)
-        area += static_cast<std::size_t>(rects[static_cast<std::size_t>(i)].w) *
-                static_cast<std::size_t>(rects[static_cast<std::size_t>(i)].h);
-    while (side < 4096 && static_cast<std::size_t>(side) * static_cast<std::size_t>(side) < area)
-        side *= 2;
-    return side;
+// The font file mapped read-only: stb_truetype reads only the tables and glyphs it needs, so
+// only those pages are ever loaded, and they are the page cache's, not this process's heap.
+// Empty when the file cannot be opened or mapped.
+std::shared_ptr<const unsigned char> mapFile(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    void* bytes = MAP_FAILED;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        bytes = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (bytes == MAP_FAILED) return nullptr;
+    return {static_cast<const unsigned char*>(bytes),
+            [length = static_cast<std::size_t>(st.st_size)](const unsigned char* p) {
+                ::munmap(const_cast<unsigned char*>(p), length);
+            }};
 }
 
 }  // namespace
 
 std::shared_ptr<const Font> Font::load(const std::filesystem::path& ttf, float bakePixels) {
     const std::string where = "Font '" + ttf.string() + "'";
-    std::ifstream in(ttf, std::ios::binary);
-    std::vector<unsigned char> data{std::istreambuf_iterator<char>(in), {}};
+    const std::shared_ptr<const unsigned char> data = mapFile(ttf);
     stbtt_fontinfo info;
-    if (data.empty() ||
-        !stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0))) {
+    if (!data || stbtt_GetFontOffsetForIndex(data.get(), 0) < 0 ||
+        !stbtt_InitFont(&info, data.get(), stbtt_GetFontOffsetForIndex(data.get(), 0))) {
         log::error(where + ": cannot be read as a TrueType font; its text will not show");
         return emptyFont(ttf.stem().string());
     }
     bakePixels = std::clamp(bakePixels, 8.0f, 128.0f);
 
     // Pack every glyph into the smallest square atlas that holds it.
-    constexpr int kRangeCount = static_cast<int>(std::size(kRanges));
-    std::vector<std::vector<stbtt_packedchar>> packed(kRangeCount);
-    std::vector<unsigned char> coverage;
+    std::vector<std::vector<stbtt_packedchar>> packed;
     int side = smallestSideFor(info, bakePixels);
     for (;; side *= 2) {
         if (side > 4096) {
             log::error(where + ": glyphs do not fit an atlas; its text will not show");
             return emptyFont(ttf.stem().string());
         }
-        coverage.assign(static_cast<std::size_t>(side) * side, 0);
-        stbtt_pack_context pack;
-        if (!stbtt_PackBegin(&pack, coverage.data(), side, side, 0, 1, nullptr)) continue;
-        stbtt_PackSetOversampling(&pack, 2, 2);
-        std::vector<stbtt_pack_range> ranges(kRangeCount);
-        for (int r = 0; r < kRangeCount; ++r) {
-            packed[r].assign(static_cast<std::size_t>(kRanges[r].count), {});
-            ranges[r] = {};
-            ranges[r].font_size = bakePixels;
-            ranges[r].first_unicode_codepoint_in_range = kRanges[r].first;
-            ranges[r].num_chars = kRanges[r].count;
-            ranges[r].chardata_for_range = packed[r].data();
-        }
-        const int ok = stbtt_PackFontRanges(&pack, data.data(), 0, ranges.data(), kRangeCount);
-        stbtt_PackEnd(&pack);
-        if (ok) break;
+        if (packGlyphMetrics(info, side, bakePixels, packed)) break;
     }
 
     auto font = std::make_shared<Font>();
@@ -134,8 +103,8 @@ std::shared_ptr<const Font> Font::load(const std::filesystem::path& ttf, float b
     font->descent = -descent * scale / bakePixels;
     font->emSize = scale / stbtt_ScaleForMappingEmToPixels(&info, bakePixels);
 
-    for (int r = 0; r < kRangeCount; ++r)
-        for (int i = 0; i < kRanges[r].count; ++i) {
+    for (std::size_t r = 0; r < kGlyphRanges.size(); ++r)
+        for (int i = 0; i < kGlyphRanges[r].count; ++i) {
             float x = 0, y = 0;
             stbtt_aligned_quad q;
             stbtt_GetPackedQuad(packed[r].data(), side, side, i, &x, &y, &q, 0);
@@ -145,15 +114,19 @@ std::shared_ptr<const Font> Font::load(const std::filesystem::path& ttf, float b
             g.boxMin = Vec2{q.x0, -q.y1} / bakePixels;  // stb's y runs down from the baseline
             g.boxMax = Vec2{q.x1, -q.y0} / bakePixels;
             g.advance = x / bakePixels;
-            const int codepoint = kRanges[r].first + i;
+            const int codepoint = kGlyphRanges[r].first + i;
             if (stbtt_IsGlyphEmpty(&info, stbtt_FindGlyphIndex(&info, codepoint)))
                 g.boxMin = g.boxMax = Vec2{0};  // spaces: advance only, nothing to draw
             font->glyphs.emplace(static_cast<char32_t>(codepoint), g);
         }
 
     // White texels with the coverage as alpha, kept as the coverage alone; atlas row 0 is stb's
-    // top row, so its t maps to v.
-    font->atlas = Texture::fromCoverage(font->name + " atlas", side, side, std::move(coverage));
+    // top row, so its t maps to v. Rasterised when first drawn: a headless run never pays for it.
+    font->atlas = Texture::deferred(font->name + " atlas", side, side, /*coverage=*/true,
+                                    [data, side, bakePixels] {
+                                        return rasteriseAtlas(data.get(), side,
+                                                                      bakePixels, nullptr);
+                                    });
     font->atlas->repeat = false;
     return font;
 }

@@ -19,14 +19,24 @@ void put(std::vector<std::uint8_t>& pixels, std::size_t index, Color c) {
 
 }  // namespace
 
+const std::vector<std::uint8_t>& Texture::pixelData() const {
+    if (deferred_)
+        std::call_once(deferred_->made, [this] {
+            pixels = deferred_->make();
+            deferred_->make = nullptr;  // let go of what it held (a font file, say)
+        });
+    return pixels;
+}
+
 bool Texture::valid() const {
     const std::size_t bytesPerPixel = coverage ? 1 : 4;
     return width > 0 && height > 0 &&
-           pixels.size() ==
+           pixelData().size() ==
                static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * bytesPerPixel;
 }
 
 std::array<std::uint8_t, 4> Texture::texel(int x, int y) const {
+    const auto& pixels = pixelData();
     const auto i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                    static_cast<std::size_t>(x);
     if (coverage) return {255, 255, 255, pixels[i]};
@@ -37,6 +47,18 @@ TextureRef Texture::fromCoverage(std::string name, int width, int height,
                                  std::vector<std::uint8_t> alpha) {
     TextureRef texture = fromPixels(std::move(name), width, height, std::move(alpha));
     texture->coverage = true;
+    return texture;
+}
+
+TextureRef Texture::deferred(std::string name, int width, int height, bool coverage,
+                             std::function<std::vector<std::uint8_t>()> make) {
+    auto texture = std::make_shared<Texture>();
+    texture->name = std::move(name);
+    texture->width = width;
+    texture->height = height;
+    texture->coverage = coverage;
+    texture->deferred_ = std::make_unique<Deferred>();
+    texture->deferred_->make = std::move(make);
     return texture;
 }
 

@@ -3,7 +3,9 @@
 // arrow strip, solid colour) or given pixels.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,8 +21,9 @@ struct Texture {
     int width = 0;
     int height = 0;
     // Row 0 is v = 0 (the bottom of the picture as it is mapped); 4 bytes per pixel (RGBA), or
-    // one for a coverage texture.
-    std::vector<std::uint8_t> pixels;
+    // one for a coverage texture. A deferred texture's stay empty until pixelData() makes them:
+    // read them through pixelData() unless the texture is known to be a plain one.
+    mutable std::vector<std::uint8_t> pixels;
     // One byte per pixel: white with that alpha (glyph atlases), a quarter of the memory until
     // the backend widens it as it uploads.
     bool coverage = false;
@@ -30,13 +33,20 @@ struct Texture {
     // Call after changing the pixels so the backend uploads them again.
     void markDirty() { ++version_; }
     std::uint64_t version() const { return version_; }
-    // Width and height positive and the pixel count matching them.
+    // Width and height positive and the pixel count matching them (deferred pixels are made).
     bool valid() const;
+    // The pixels, made first if they were deferred (see deferred()).
+    const std::vector<std::uint8_t>& pixelData() const;
 
     static TextureRef fromPixels(std::string name, int width, int height,
                                  std::vector<std::uint8_t> rgba);
     static TextureRef fromCoverage(std::string name, int width, int height,
                                    std::vector<std::uint8_t> alpha);
+    // A texture whose pixels `make` produces the first time something needs them (a backend's
+    // upload, texel(), pixelData()): a glyph atlas or a procedural picture costs nothing in a run
+    // that never draws. `coverage` as the field; `make` must return width x height pixels of it.
+    static TextureRef deferred(std::string name, int width, int height, bool coverage,
+                               std::function<std::vector<std::uint8_t>()> make);
     // The texel at (x, y) as RGBA bytes, whatever the storage (x, y in range).
     std::array<std::uint8_t, 4> texel(int x, int y) const;
     static TextureRef solid(Color color);
@@ -50,6 +60,11 @@ struct Texture {
                                  Color background = {0.15f, 0.15f, 0.18f, 1});
 
 private:
+    struct Deferred {
+        std::once_flag made;
+        std::function<std::vector<std::uint8_t>()> make;
+    };
+    std::unique_ptr<Deferred> deferred_;  // null: the pixels are given
     std::uint64_t version_ = 1;
 };
 

@@ -266,7 +266,7 @@ GLuint GlBackend::State::texture(const std::shared_ptr<const Texture>& source) {
     if (!source->valid()) {
         if (reportedTextures.insert(source.get()).second)
             log::warning("Texture '" + source->name + "' has " +
-                         std::to_string(source->pixels.size()) + " bytes for " +
+                         std::to_string(source->pixelData().size()) + " bytes for " +
                          std::to_string(source->width) + "x" + std::to_string(source->height) +
                          " pixels; drawn plain white");
         return white;
@@ -281,11 +281,12 @@ GLuint GlBackend::State::texture(const std::shared_ptr<const Texture>& source) {
     if (!object.id) glGenTextures(1, &object.id);
     glBindTexture(GL_TEXTURE_2D, object.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const std::uint8_t* rgba = source->pixels.data();
+    const std::vector<std::uint8_t>& pixels = source->pixelData();
+    const std::uint8_t* rgba = pixels.data();
     std::vector<std::uint8_t> widened;  // a coverage texture as white texels with its alpha
     if (source->coverage) {
-        widened.assign(source->pixels.size() * 4, 255);
-        for (std::size_t i = 0; i < source->pixels.size(); ++i) widened[i * 4 + 3] = source->pixels[i];
+        widened.assign(pixels.size() * 4, 255);
+        for (std::size_t i = 0; i < pixels.size(); ++i) widened[i * 4 + 3] = pixels[i];
         rgba = widened.data();
     }
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, source->width, source->height, 0, GL_RGBA,

@@ -293,7 +293,7 @@ TEST(Font, AtlasKeepsOneCoverageBytePerTexelAndReadsAsWhiteWithThatAlpha) {
     const FontRef font = defaultFont();
     const auto& atlas = *font->atlas;
     ASSERT_TRUE(atlas.coverage);
-    EXPECT_EQ(atlas.pixels.size(), static_cast<std::size_t>(atlas.width) * atlas.height);
+    EXPECT_EQ(atlas.pixelData().size(), static_cast<std::size_t>(atlas.width) * atlas.height);
     // Inside the box of a solid glyph some texel is covered, and every texel is white.
     const Glyph* glyph = font->glyph(U'M');
     ASSERT_NE(glyph, nullptr);
