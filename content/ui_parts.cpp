@@ -18,25 +18,32 @@ namespace ui = engine::ui;
 
 namespace {
 
-// A white disc (or ring) with a soft edge, in alpha; tinted by the image colour.
-ui::SpriteRef circleSprite(bool ring) {
-    constexpr int kSize = 128;
-    std::vector<std::uint8_t> rgba(kSize * kSize * 4);
-    const float radius = kSize * 0.5f;
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x) {
+constexpr int kCircleSize = 128;
+
+std::vector<std::uint8_t> circlePixels(bool ring) {
+    std::vector<std::uint8_t> rgba(kCircleSize * kCircleSize * 4);
+    const float radius = kCircleSize * 0.5f;
+    for (int y = 0; y < kCircleSize; ++y) {
+        for (int x = 0; x < kCircleSize; ++x) {
             const float d = std::hypot(x + 0.5f - radius, y + 0.5f - radius);
             float alpha = std::clamp(radius - d, 0.0f, 1.0f);
             // A ring keeps a faint inside, so the stick's area is visible but not heavy.
             if (ring) alpha *= d > radius - 10 ? 1.0f : 0.35f;
-            std::uint8_t* p = &rgba[(y * kSize + x) * 4];
+            std::uint8_t* p = &rgba[(y * kCircleSize + x) * 4];
             p[0] = p[1] = p[2] = 255;
             p[3] = static_cast<std::uint8_t>(alpha * 255 + 0.5f);
         }
     }
+    return rgba;
+}
+
+// A white disc (or ring) with a soft edge, in alpha; tinted by the image colour. Drawn when
+// first shown.
+ui::SpriteRef circleSprite(bool ring) {
     auto sprite = std::make_shared<ui::Sprite>();
     sprite->name = ring ? "ControlRing" : "ControlDisc";
-    sprite->texture = engine::render::Texture::fromPixels(sprite->name, kSize, kSize, rgba);
+    sprite->texture = engine::render::Texture::deferred(sprite->name, kCircleSize, kCircleSize,
+                                                        false, [ring] { return circlePixels(ring); });
     sprite->texture->repeat = false;
     return sprite;
 }

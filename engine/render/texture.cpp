@@ -78,35 +78,40 @@ TextureRef Texture::solid(Color color) {
     return fromPixels("solid", 1, 1, std::move(pixels));
 }
 
+// The procedural pictures are drawn when first needed, so a headless run never makes them.
 TextureRef Texture::checker(int size, int cells, Color a, Color b) {
     size = std::max(size, 1);
     cells = std::clamp(cells, 1, size);
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size) * size * 4);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const bool odd = ((x * cells / size) + (y * cells / size)) % 2 != 0;
-            put(pixels, static_cast<std::size_t>(y) * size + x, odd ? b : a);
-        }
-    return fromPixels("checker", size, size, std::move(pixels));
+    return deferred("checker", size, size, false, [size, cells, a, b] {
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size) * size * 4);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const bool odd = ((x * cells / size) + (y * cells / size)) % 2 != 0;
+                put(pixels, static_cast<std::size_t>(y) * size + x, odd ? b : a);
+            }
+        return pixels;
+    });
 }
 
 TextureRef Texture::arrowStrip(int width, int height, Color arrow, Color background) {
     width = std::max(width, 4);
     height = std::max(height, 4);
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
-    // Two chevrons per strip width; each is a "V" on its side: the arrow's tip leads along +u.
-    const float period = width / 2.0f;
-    const float thickness = period * 0.22f;
-    for (int y = 0; y < height; ++y) {
-        const float dy = std::abs((y + 0.5f) - height * 0.5f) / (height * 0.5f);  // 0 mid, 1 edge
-        for (int x = 0; x < width; ++x) {
-            // Distance behind the chevron's tip line, which bends back towards the edges.
-            const float u = std::fmod((x + 0.5f) + dy * period * 0.45f, period);
-            const bool onArrow = dy < 0.8f && u > period - thickness;
-            put(pixels, static_cast<std::size_t>(y) * width + x, onArrow ? arrow : background);
+    return deferred("arrowStrip", width, height, false, [width, height, arrow, background] {
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+        // Two chevrons per strip width; each is a "V" on its side: the arrow's tip leads along +u.
+        const float period = width / 2.0f;
+        const float thickness = period * 0.22f;
+        for (int y = 0; y < height; ++y) {
+            const float dy = std::abs((y + 0.5f) - height * 0.5f) / (height * 0.5f);  // 0 mid
+            for (int x = 0; x < width; ++x) {
+                // Distance behind the chevron's tip line, which bends back towards the edges.
+                const float u = std::fmod((x + 0.5f) + dy * period * 0.45f, period);
+                const bool onArrow = dy < 0.8f && u > period - thickness;
+                put(pixels, static_cast<std::size_t>(y) * width + x, onArrow ? arrow : background);
+            }
         }
-    }
-    return fromPixels("arrowStrip", width, height, std::move(pixels));
+        return pixels;
+    });
 }
 
 }  // namespace engine::render

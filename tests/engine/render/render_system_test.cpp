@@ -360,12 +360,14 @@ TEST(Texture, ProceduralTexturesAreComplete) {
          {Texture::checker(), Texture::arrowStrip(), Texture::solid({0, 1, 0, 1})})
         EXPECT_TRUE(t->valid()) << t->name;
     const TextureRef checker = Texture::checker(4, 2, {1, 1, 1, 1}, {0, 0, 0, 1});
-    EXPECT_EQ(checker->pixels[0], 255);                // (0, 0) first colour
-    EXPECT_EQ(checker->pixels[2 * 4], 0);              // (2, 0) second colour
-    EXPECT_EQ(checker->pixels[(2 * 4 + 2) * 4], 255);  // (2, 2) first again
+    const auto& texels = checker->pixelData();
+    EXPECT_EQ(texels[0], 255);                // (0, 0) first colour
+    EXPECT_EQ(texels[2 * 4], 0);              // (2, 0) second colour
+    EXPECT_EQ(texels[(2 * 4 + 2) * 4], 255);  // (2, 2) first again
     const TextureRef strip = Texture::arrowStrip(64, 16);
     int arrowTexels = 0;
-    for (std::size_t i = 0; i < strip->pixels.size(); i += 4) arrowTexels += strip->pixels[i] > 200;
+    const auto& stripTexels = strip->pixelData();
+    for (std::size_t i = 0; i < stripTexels.size(); i += 4) arrowTexels += stripTexels[i] > 200;
     EXPECT_GT(arrowTexels, 0);
     EXPECT_LT(arrowTexels, 64 * 16 / 2);
 }
