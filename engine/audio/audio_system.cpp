@@ -9,7 +9,6 @@ namespace engine::audio {
 
 AudioSystem::AudioSystem() : device_(std::make_unique<NullAudioDevice>()) {
     device_->start(mixer_);
-    clips::preload();
 }
 
 AudioSystem::~AudioSystem() {
@@ -25,6 +24,9 @@ void AudioSystem::setDevice(std::unique_ptr<AudioDevice> device) {
         return;
     }
     device_ = std::move(device);
+    // Heard sounds are synthesised now, so the first one played costs its frame nothing; on the
+    // null device (headless runs) each is made when first played.
+    clips::preload();
 }
 
 void AudioSystem::setPaused(bool paused) {

@@ -10,7 +10,8 @@ ClipRef footstep(int variant);  // any integer; wraps around the variants
 ClipRef landing();
 ClipRef uiClick();
 ClipRef uiConfirm();  // a rising two-note chime (rewards, confirmations)
-// Synthesises every clip now, so the first use during play costs nothing.
+// Synthesises every clip now, so the first use during play costs nothing (the audio system
+// calls it when a real output device starts).
 void preload();
 
 }  // namespace engine::audio::clips
