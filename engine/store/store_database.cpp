@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
@@ -144,11 +145,17 @@ struct Opener {
     bool open() {
         int rc = SQLITE_OK;
         std::string error;
+        // A store made here holds nothing yet, so its making (the switch to the log, the table)
+        // is written without waiting on storage: lost to a power cut, it is made again at the
+        // next start, and nothing was in it. A first start then syncs nothing on this thread.
+        std::error_code ec;
+        const bool made = std::filesystem::file_size(file, ec) == 0 || ec;
         result.database.connection = openConnection(file, rc, error);
         if (!db()) return fail(rc, error);
         sqlite3_busy_timeout(db(), kBusyTimeoutMs);
         // Checkpoints belong to the store's background thread, never to a commit.
         sqlite3_wal_autocheckpoint(db(), 0);
+        if (made && !run("PRAGMA synchronous=OFF")) return false;
 
         std::string mode;
         if (!run("PRAGMA journal_mode=WAL", &mode)) return false;
@@ -157,7 +164,7 @@ struct Opener {
                          " cannot use a write-ahead log (journal mode " + mode +
                          "); each commit will sync to storage before the next");
         }
-        if (!run("PRAGMA synchronous=NORMAL")) return false;
+        if (!made && !run("PRAGMA synchronous=NORMAL")) return false;
         // A log that starts over is cut back to this size instead of keeping its largest.
         if (!run("PRAGMA journal_size_limit=" + std::to_string(kLogLimitBytes))) return false;
 
@@ -166,6 +173,8 @@ struct Opener {
         if (check != "ok") return fail(SQLITE_CORRUPT, "integrity check failed: " + check);
 
         if (!run(kCreateTable)) return false;
+        // Commits from here on sync as any store's do.
+        if (made && !run("PRAGMA synchronous=NORMAL")) return false;
         if (!loadEntries()) return false;
 
         StoreDatabase& d = result.database;

@@ -40,8 +40,9 @@ struct OpenedStore {
     std::string error;  // why it failed
 };
 
-// Opens the file in WAL mode with synchronous=NORMAL, automatic checkpoints off and the log's
-// journal_size_limit at kLogLimitBytes, verifies it, creates the table when missing and loads
+// Opens the file in WAL mode with synchronous=NORMAL (a file made here is switched to the log
+// and given its table unsynced first: it holds nothing yet), automatic checkpoints off and the
+// log's journal_size_limit at kLogLimitBytes, verifies it, creates the table when missing and loads
 // every entry. Entries with an unknown type or a value of the wrong kind are skipped with a
 // warning naming the file, key and field; they stay in the file until the game writes that key
 // again.

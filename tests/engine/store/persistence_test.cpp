@@ -149,19 +149,25 @@ TEST(SqliteStore, BackgroundCheckpointCopiesCommitsIntoTheDatabaseFile) {
 // What makes a commit survive: the write-ahead log (a killed process) and the checkpoints'
 // syncs (a power loss), which follow the background connection's setting. NORMAL on both keeps
 // main-thread commits free of syncs; OFF would skip every sync without a word.
+// A store made at this start (written without syncs while it is empty) and one reopened end up
+// alike.
 TEST(SqliteStore, RunsWithAWriteAheadLogAndSyncedCheckpoints) {
     constexpr int kNormal = 1;
     TempDir dir;
-    auto store = openSqlite(dir.path());
-    auto* sqlite = dynamic_cast<SqliteStore*>(store.get());
-    ASSERT_NE(sqlite, nullptr);
-    const engine::sqlite::ConnectionSettings main = sqlite->settings();
-    EXPECT_EQ(main.journalMode, "wal");
-    EXPECT_EQ(main.synchronous, kNormal);
-    EXPECT_EQ(main.journalSizeLimit, SqliteStore::kLogLimitBytes);
-    const engine::sqlite::ConnectionSettings background = sqlite->checkpointSettings();
-    EXPECT_EQ(background.journalMode, "wal");
-    EXPECT_EQ(background.synchronous, kNormal);
+    for (const char* start : {"made", "reopened"}) {
+        SCOPED_TRACE(start);
+        auto store = openSqlite(dir.path());
+        auto* sqlite = dynamic_cast<SqliteStore*>(store.get());
+        ASSERT_NE(sqlite, nullptr);
+        const engine::sqlite::ConnectionSettings main = sqlite->settings();
+        EXPECT_EQ(main.journalMode, "wal");
+        EXPECT_EQ(main.synchronous, kNormal);
+        EXPECT_EQ(main.journalSizeLimit, SqliteStore::kLogLimitBytes);
+        const engine::sqlite::ConnectionSettings background = sqlite->checkpointSettings();
+        EXPECT_EQ(background.journalMode, "wal");
+        EXPECT_EQ(background.synchronous, kNormal);
+        store->setInt("written", 1);
+    }
 }
 
 // A run faster than real time commits far more often than a checkpoint syncs, so a passive
