@@ -2,6 +2,7 @@
 // and replays from a seed. Every run gets a fresh data folder under the temporary directory.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -76,6 +77,19 @@ TEST(PacerunApp, AMinuteOfAutoplayMeetsHurdlesAndStillClimbsLevels) {
         EXPECT_EQ(levels[i], static_cast<int>(i) + 1) << run.err;
     EXPECT_EQ(levels.back(), summary->level);
     std::cout << "[ figures  ] " << summary->line << "\n";
+}
+
+// SDL and the libraries it pulls in are most of a headless start-up's loading: such a run never
+// maps them (the loader names every file it maps when LD_DEBUG=files). A window would.
+TEST(PacerunApp, AHeadlessRunNeverLoadsSdl) {
+    TempDir scratch;
+    ::setenv("LD_DEBUG", "files", 1);
+    const RunResult run = runPacerun(
+        {"--headless", "--frames", "2", "--data-dir", (scratch / "data").string()}, scratch.path());
+    ::unsetenv("LD_DEBUG");
+    ASSERT_EQ(run.exitCode, 0) << describe(run);
+    ASSERT_NE(run.err.find("file=libstdc++"), std::string::npos) << "no loader trace";
+    EXPECT_EQ(run.err.find("libSDL2"), std::string::npos) << run.err;
 }
 
 TEST(PacerunApp, HelpListsEveryFlag) {
