@@ -86,7 +86,13 @@ private:
 };
 
 Simulation::Simulation(PhysicsWorld& owner) : owner_(owner) {
-    configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's pools of contact manifolds and pair algorithms are built whole up front (4096 of
+    // each by default, 4 MB touched); a busy game scene uses some 30 manifolds and 80 algorithms
+    // (ragdolls), and any beyond the pools come from the heap.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 128;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    configuration_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<Dispatcher>(configuration_.get(), *this);
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     // A box that moved is refitted reaching one half size further the way it went, so an object
