@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <numbers>
+#include <utility>
 
 namespace engine::render {
 namespace {
@@ -11,13 +14,16 @@ constexpr float kPi = std::numbers::pi_v<float>;
 
 // Swaps the last two corners of every triangle that winds against the normals given for its
 // corners, so the factories only have to get positions and normals right.
+// (Triangles that need no swap stay shared.)
 void orientTriangles(Mesh& mesh) {
     for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
         const std::uint32_t a = mesh.indices[t], b = mesh.indices[t + 1], c = mesh.indices[t + 2];
         const Vec3 face =
             glm::cross(mesh.vertices[b] - mesh.vertices[a], mesh.vertices[c] - mesh.vertices[a]);
-        if (glm::dot(face, mesh.normals[a] + mesh.normals[b] + mesh.normals[c]) < 0)
-            std::swap(mesh.indices[t + 1], mesh.indices[t + 2]);
+        if (glm::dot(face, mesh.normals[a] + mesh.normals[b] + mesh.normals[c]) < 0) {
+            std::vector<std::uint32_t>& indices = mesh.indices.edit();
+            std::swap(indices[t + 1], indices[t + 2]);
+        }
     }
 }
 
@@ -36,6 +42,28 @@ void dropDegenerate(Mesh& mesh) {
     mesh.indices = std::move(kept);
 }
 
+// The texture coordinates of a (columns + 1) x (rows + 1) lattice of vertices, row by row: u
+// along a row, v across rows, both in [0, 1].
+void appendLatticeUvs(std::vector<Vec2>& uvs, int columns, int rows) {
+    for (int r = 0; r <= rows; ++r)
+        for (int c = 0; c <= columns; ++c)
+            uvs.push_back({static_cast<float>(c) / columns, static_cast<float>(r) / rows});
+}
+
+// Its quads, row by row, two triangles each: (r, c) (r + 1, c) (r, c + 1), then (r, c + 1)
+// (r + 1, c) (r + 1, c + 1), for vertex numbers from `base` on.
+void appendLatticeTriangles(std::vector<std::uint32_t>& indices, std::uint32_t base, int columns,
+                            int rows) {
+    const auto stride = static_cast<std::uint32_t>(columns + 1);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const std::uint32_t i =
+                base + static_cast<std::uint32_t>(r) * stride + static_cast<std::uint32_t>(c);
+            indices.insert(indices.end(),
+                           {i, i + stride, i + 1, i + 1, i + stride, i + stride + 1});
+        }
+}
+
 // A (columns + 1) x (rows + 1) lattice of vertices from `at(u, v)` with u, v in [0, 1], joined
 // into quads.
 template <class Position, class Normal>
@@ -46,16 +74,55 @@ void addLattice(Mesh& mesh, int columns, int rows, Position position, Normal nor
             const float u = static_cast<float>(c) / columns, v = static_cast<float>(r) / rows;
             mesh.vertices.push_back(position(u, v));
             mesh.normals.push_back(normal(u, v));
-            mesh.uvs.push_back({u, v});
         }
-    const auto stride = static_cast<std::uint32_t>(columns + 1);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c) {
-            const std::uint32_t i =
-                base + static_cast<std::uint32_t>(r) * stride + static_cast<std::uint32_t>(c);
-            mesh.indices.insert(mesh.indices.end(),
-                                {i, i + stride, i + 1, i + 1, i + stride, i + stride + 1});
-        }
+    appendLatticeUvs(mesh.uvs.edit(), columns, rows);
+    appendLatticeTriangles(mesh.indices.edit(), base, columns, rows);
+}
+
+// The uvs and triangles of grids of one size, shared while any grid uses them.
+struct LatticeArrays {
+    SharedArray<Vec2> uvs;
+    SharedArray<std::uint32_t> indices;
+};
+
+LatticeArrays sharedLatticeArrays(int columns, int rows) {
+    struct Entry {
+        std::weak_ptr<const std::vector<Vec2>> uvs;
+        std::weak_ptr<const std::vector<std::uint32_t>> indices;
+    };
+    static std::mutex mutex;
+    static std::map<std::pair<int, int>, Entry> cache;
+    const std::lock_guard lock(mutex);
+    std::erase_if(cache, [](const auto& e) { return e.second.uvs.expired() && e.second.indices.expired(); });
+    Entry& entry = cache[{columns, rows}];
+    auto uvs = entry.uvs.lock();
+    if (!uvs) {
+        std::vector<Vec2> made;
+        made.reserve(static_cast<std::size_t>(columns + 1) * static_cast<std::size_t>(rows + 1));
+        appendLatticeUvs(made, columns, rows);
+        uvs = std::make_shared<const std::vector<Vec2>>(std::move(made));
+        entry.uvs = uvs;
+    }
+    auto indices = entry.indices.lock();
+    if (!indices) {
+        std::vector<std::uint32_t> made;
+        made.reserve(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows) * 6);
+        appendLatticeTriangles(made, 0, columns, rows);
+        indices = std::make_shared<const std::vector<std::uint32_t>>(std::move(made));
+        entry.indices = indices;
+    }
+    return {SharedArray<Vec2>::adopt(std::move(uvs)),
+            SharedArray<std::uint32_t>::adopt(std::move(indices))};
+}
+
+// Twice the area of triangle (a, b, c), along the side it faces.
+inline Vec3 faceOf(const Vec3& a, const Vec3& b, const Vec3& c) {
+    return glm::cross(b - a, c - a);
+}
+
+inline Vec3 unitOrUp(const Vec3& sum) {
+    const float length = glm::length(sum);
+    return length > 1e-12f ? sum / length : Vec3{0, 1, 0};
 }
 
 }  // namespace
@@ -70,14 +137,109 @@ void Mesh::recalculateNormals() {
         const std::uint32_t a = indices[t], b = indices[t + 1], c = indices[t + 2];
         if (a >= count || b >= count || c >= count) continue;
         // The cross product's length is twice the area, which weights big faces more.
-        const Vec3 face = glm::cross(vertices[b] - vertices[a], vertices[c] - vertices[a]);
+        const Vec3 face = faceOf(vertices[a], vertices[b], vertices[c]);
         normals[a] += face;
         normals[b] += face;
         normals[c] += face;
     }
-    for (Vec3& n : normals) {
-        const float length = glm::length(n);
-        n = length > 1e-12f ? n / length : Vec3{0, 1, 0};
+    for (Vec3& n : normals) n = unitOrUp(n);
+    markVerticesDirty();
+}
+
+bool Mesh::intactLattice() const {
+    return latticeColumns_ > 0 && indices.sharesStorageWith(latticeIndices_) &&
+           vertices.size() == static_cast<std::size_t>(latticeColumns_ + 1) * (latticeRows_ + 1);
+}
+
+void Mesh::recalculateNormals(std::span<const RowSpan> moved) {
+    if (!intactLattice() || moved.size() != latticeRows_ + 1 || normals.size() != vertices.size()) {
+        recalculateNormals();
+        return;
+    }
+    // A vertex that moved changes the faces of the quads around it, and so the normals of their
+    // corners: the rows and columns next to it. Each of those normals is summed again from the
+    // faces around it in the order of the full pass (by triangle number) and normalised the same
+    // way, so it gets the same bits. Faces are worked out once, a row of quads at a time.
+    const std::uint32_t quadColumns = latticeColumns_, quadRows = latticeRows_;
+    const std::uint32_t stride = quadColumns + 1;
+    auto affected = [&](std::uint32_t r) {
+        RowSpan span{stride, 0};
+        for (std::uint32_t m = r == 0 ? 0 : r - 1; m <= std::min(r + 1, quadRows); ++m)
+            if (moved[m].first < moved[m].end) {
+                span.first = std::min(span.first, moved[m].first == 0 ? 0 : moved[m].first - 1);
+                span.end = std::max(span.end, std::min(moved[m].end + 1, stride));
+            }
+        return span;
+    };
+    // The faces of one row of quads, two per quad (its triangles in index order), over the quad
+    // columns [first, end).
+    struct FaceRow {
+        std::uint32_t row = 0, first = 0, end = 0;
+        std::vector<Vec3> faces;
+    };
+    thread_local FaceRow rows[2];
+    auto fillFaces = [&](FaceRow& out, std::uint32_t quadRow, RowSpan quads) {
+        out.row = quadRow;
+        out.first = quads.first;
+        out.end = quads.end;
+        out.faces.resize(2 * static_cast<std::size_t>(stride));
+        const Vec3* v = vertices.data() + static_cast<std::size_t>(quadRow) * stride;
+        for (std::uint32_t c = quads.first; c < quads.end; ++c) {
+            const Vec3 &p = v[c], &below = v[c + stride], &right = v[c + 1],
+                       &diagonal = v[c + stride + 1];
+            out.faces[2 * c] = faceOf(p, below, right);
+            out.faces[2 * c + 1] = faceOf(right, below, diagonal);
+        }
+    };
+    // The quads a span of vertices touches in a row of quads above or below it.
+    auto quadsOf = [&](RowSpan span) {
+        return RowSpan{span.first == 0 ? 0 : span.first - 1, std::min(span.end, quadColumns)};
+    };
+    auto hull = [](RowSpan a, RowSpan b) {
+        if (a.first >= a.end) return b;
+        if (b.first >= b.end) return a;
+        return RowSpan{std::min(a.first, b.first), std::max(a.end, b.end)};
+    };
+
+    RowSpan next = affected(0);
+    bool haveAbove = false;  // rows[0] holds the quad row above the current vertex row
+    for (std::uint32_t r = 0; r <= quadRows; ++r) {
+        const RowSpan span = next;
+        next = r < quadRows ? affected(r + 1) : RowSpan{};
+        // The quad row below this vertex row serves this row and the next.
+        if (r < quadRows) {
+            const RowSpan quads = hull(span.first < span.end ? quadsOf(span) : RowSpan{},
+                                       next.first < next.end ? quadsOf(next) : RowSpan{});
+            if (quads.first < quads.end) fillFaces(rows[1], r, quads);
+            else rows[1].end = rows[1].first = 0;
+        }
+        if (span.first < span.end) {
+            const FaceRow* above = haveAbove ? &rows[0] : nullptr;
+            const FaceRow* below = r < quadRows ? &rows[1] : nullptr;
+            Vec3* n = normals.data() + static_cast<std::size_t>(r) * stride;
+            for (std::uint32_t c = span.first; c < span.end; ++c) {
+                // By triangle number: the quad up-left's second triangle, the quad up's two,
+                // the quad left's two, the quad here's first.
+                Vec3 sum{0};
+                if (above) {
+                    if (c > 0) sum += above->faces[2 * (c - 1) + 1];
+                    if (c < quadColumns) {
+                        sum += above->faces[2 * c];
+                        sum += above->faces[2 * c + 1];
+                    }
+                }
+                if (below) {
+                    if (c > 0) {
+                        sum += below->faces[2 * (c - 1)];
+                        sum += below->faces[2 * (c - 1) + 1];
+                    }
+                    if (c < quadColumns) sum += below->faces[2 * c];
+                }
+                n[c] = unitOrUp(sum);
+            }
+        }
+        std::swap(rows[0], rows[1]);
+        haveAbove = r < quadRows && rows[0].first < rows[0].end;
     }
     markVerticesDirty();
 }
@@ -191,15 +353,22 @@ MeshRef Mesh::grid(int columns, int rows, float width, float depth) {
     mesh->name = "grid";
     columns = std::max(columns, 1);
     rows = std::max(rows, 1);
-    addLattice(
-        *mesh, columns, rows,
-        [&](float u, float v) {
-            return Vec3{(u - 0.5f) * width, 0, (v - 0.5f) * depth};
-        },
-        [](float, float) {
-            return Vec3{0, 1, 0};
-        });
-    orientTriangles(*mesh);
+    const std::size_t count =
+        static_cast<std::size_t>(columns + 1) * static_cast<std::size_t>(rows + 1);
+    mesh->vertices.reserve(count);
+    for (int r = 0; r <= rows; ++r)
+        for (int c = 0; c <= columns; ++c) {
+            const float u = static_cast<float>(c) / columns, v = static_cast<float>(r) / rows;
+            mesh->vertices.push_back({(u - 0.5f) * width, 0, (v - 0.5f) * depth});
+        }
+    mesh->normals.assign(count, Vec3{0, 1, 0});
+    LatticeArrays shared = sharedLatticeArrays(columns, rows);
+    mesh->uvs = std::move(shared.uvs);
+    mesh->indices = shared.indices;
+    orientTriangles(*mesh);  // a negative width or depth turns them over (into an own copy)
+    mesh->latticeColumns_ = static_cast<std::uint32_t>(columns);
+    mesh->latticeRows_ = static_cast<std::uint32_t>(rows);
+    mesh->latticeIndices_ = std::move(shared.indices);
     return mesh;
 }
 

@@ -3,10 +3,12 @@
 // the surface (clockwise as seen from outside in the game's left-handed frame).
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "engine/math/math.h"
+#include "engine/render/shared_array.h"
 
 namespace engine::render {
 
@@ -17,8 +19,10 @@ struct Mesh {
     std::string name;
     std::vector<Vec3> vertices;
     std::vector<Vec3> normals;           // one per vertex, or empty (then computed on upload)
-    std::vector<Vec2> uvs;               // one per vertex, or empty (then all zero)
-    std::vector<std::uint32_t> indices;  // three per triangle
+    // Shared by copies (clone, ownMesh) and by grids of one size until written: change them
+    // through edit().
+    SharedArray<Vec2> uvs;               // one per vertex, or empty (then all zero)
+    SharedArray<std::uint32_t> indices;  // three per triangle
     // Frequently rewritten (deforming ground): the backend streams it instead of keeping a
     // static buffer.
     bool dynamic = false;
@@ -40,6 +44,19 @@ struct Mesh {
     // (0, 1, 0). Allocates nothing once `normals` has one entry per vertex. Marks the vertices
     // dirty.
     void recalculateNormals();
+    // The vertices of one row of a grid that moved: columns [first, end).
+    struct RowSpan {
+        std::uint32_t first = 0, end = 0;
+    };
+    // The same normals as the full pass, worked out only where they can differ from the last
+    // pass's: `moved` holds one span per row of the grid's vertices (latticeRows()) with the
+    // vertices that moved since then; the normals elsewhere must be as that pass left them. A
+    // mesh whose triangles are no longer grid()'s gets the full pass.
+    void recalculateNormals(std::span<const RowSpan> moved);
+    // Vertices per row and rows of vertices of a mesh grid() made whose vertex count and
+    // triangles are unchanged (its rows run along x, one after another along z); 0 otherwise.
+    std::uint32_t latticeColumns() const { return intactLattice() ? latticeColumns_ + 1 : 0; }
+    std::uint32_t latticeRows() const { return intactLattice() ? latticeRows_ + 1 : 0; }
     // Sizes consistent and every index in range; the backend skips (and reports) other meshes.
     bool valid() const;
     std::size_t triangleCount() const { return indices.size() / 3; }
@@ -63,6 +80,11 @@ struct Mesh {
     static MeshRef quad(float width = 1, float height = 1);
 
 private:
+    bool intactLattice() const;
+
+    // Set by grid(): its quads per side and the triangles it shared.
+    std::uint32_t latticeColumns_ = 0, latticeRows_ = 0;
+    SharedArray<std::uint32_t> latticeIndices_;
     std::uint64_t version_ = 1;
     std::uint64_t indexVersion_ = 1;
 };

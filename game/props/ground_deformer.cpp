@@ -15,6 +15,8 @@ namespace {
 
 // Steps this small are dropped, and a restoring patch this close to its rest heights is settled.
 constexpr float kMoveEpsilon = 0.0001f;
+// A row's spring-back rate at which nothing in it moved: none yet.
+constexpr float kNotStopped = -1;
 
 // One pass over the heights towards `target(i)`; true when some vertex moved by more than the
 // epsilon. Branch-free over plain float arrays, so the compiler turns it into vector code.
@@ -32,6 +34,36 @@ bool approach(std::size_t count, float* __restrict heights, float t, Target targ
     return moved != 0;
 }
 
+using RowSpan = engine::render::Mesh::RowSpan;
+
+bool isEmpty(RowSpan s) {
+    return s.first >= s.end;
+}
+
+RowSpan hull(RowSpan a, RowSpan b) {
+    if (isEmpty(a)) return b;
+    if (isEmpty(b)) return a;
+    return {std::min(a.first, b.first), std::max(a.end, b.end)};
+}
+
+// The first to the last of `count` coordinates (`stride` apart) whose square distance from
+// `centre` is under `rr`. A vertex in the dent (dx^2 + dz^2 < rr) passes this along x and
+// along z, so the dent lies within the band of rows and columns that do.
+RowSpan reach(const float* coordinates, std::uint32_t count, std::size_t stride, float centre,
+              float rr) {
+    RowSpan span{0, 0};
+    bool found = false;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const float d = coordinates[k * stride] - centre;
+        if (d * d < rr) {
+            if (!found) span.first = k;
+            span.end = k + 1;
+            found = true;
+        }
+    }
+    return span;
+}
+
 }  // namespace
 
 void GroundDeformer::Awake() {
@@ -40,24 +72,29 @@ void GroundDeformer::Awake() {
         engine::render::Mesh& own = renderer->ownMesh();
         own.dynamic = true;
         mesh = renderer->mesh;
-        originalVertices = own.vertices;
-        if (own.normals.size() != own.vertices.size()) own.recalculateNormals();
+        if (own.normals.size() != own.vertices.size()) {
+            own.recalculateNormals();
+            _normalsFromFullPass = true;
+        }
+        _rest = GroundRestShape::Share(own.vertices, own.latticeColumns());
     } else {
         world().warnOnce("GroundDeformer.noMesh." + gameObject().name(),
                          "GroundDeformer on '" + gameObject().name() +
                              "' has no MeshRenderer with a mesh; it does not deform");
     }
-    _restX.resize(originalVertices.size());
-    _restY.resize(originalVertices.size());
-    _restZ.resize(originalVertices.size());
-    for (std::size_t i = 0; i < originalVertices.size(); ++i) {
-        _restX[i] = originalVertices[i].x;
-        _restY[i] = originalVertices[i].y;
-        _restZ[i] = originalVertices[i].z;
-    }
-    currentHeights = _restY;
+    currentHeights = _rest->y;
+    _offRest.assign(_rest->rows, RowSpan{});
+    _ticked.assign(_rest->rows, RowSpan{});
+    _movedSinceNormals.assign(_rest->rows, RowSpan{});
+    _stoppedAt.assign(_rest->rows, kNotStopped);
     radiusSqr = radius * radius;
     GroundDeformerManager::CreateIfMissing(world());
+}
+
+std::vector<engine::Vec3> GroundDeformer::OriginalVertices() const {
+    std::vector<engine::Vec3> vertices(_rest->size());
+    for (std::size_t i = 0; i < vertices.size(); ++i) vertices[i] = _rest->vertex(i);
+    return vertices;
 }
 
 void GroundDeformer::OnValidate() {
@@ -88,43 +125,84 @@ void GroundDeformer::ClearPlayerProximityContact() {
     _playerProximityTouching = false;
 }
 
+// Every vertex steps towards its target; only vertices that can move are gone over, so the
+// others keep the very bits a pass over them would leave: in each row the columns off rest or in
+// the dent's reach, and of rows out of its reach (whose targets are their rest heights) none
+// while the row stopped short at a rate no smaller than this tick's (a step (rest - y) x t only
+// shrinks with t).
 void GroundDeformer::Tick(float deltaTime) {
     const bool inContact = _collisionTouching || _playerProximityTouching;
     if (inContact && !_wasInContact) ++_dentCount;
     _wasInContact = inContact;
 
-    const std::size_t count = currentHeights.size();
+    const GroundRestShape& rest = *_rest;
+    const std::size_t columns = rest.columns;
     float* const current = currentHeights.data();
-    const float* const restY = _restY.data();
+    const float* const restX = rest.x.data();
+    const float* const restY = rest.y.data();
+    const float* const restZ = rest.z.data();
     const float t = std::clamp((inContact ? deformSpeed : restoreSpeed) * deltaTime, 0.0f, 1.0f);
-    bool moved;
+    engine::Vec3 centre{0};
+    RowSpan dentRows{0, 0}, dentColumns{0, 0};
     if (inContact) {
-        const engine::Vec3 centre = transform().inverseTransformPoint(
+        centre = transform().inverseTransformPoint(
             _collisionTouching ? _collisionContactPoint : _playerContactPoint);
-        const float cx = centre.x, cz = centre.z, rr = radiusSqr, down = depth;
-        const float* const restX = _restX.data();
-        const float* const restZ = _restZ.data();
-        moved = approach(count, current, t, [=](std::size_t i) {
-            const float dx = restX[i] - cx, dz = restZ[i] - cz;
-            const float d2 = dx * dx + dz * dz;
-            const float falloff = 1 - d2 / rr;
-            return d2 < rr ? restY[i] - falloff * falloff * down : restY[i];
-        });
-    } else {
-        moved = approach(count, current, t, [=](std::size_t i) { return restY[i]; });
+        dentRows = {0, rest.rows};
+        dentColumns = {0, rest.columns};
+        if (rest.lattice) {
+            dentRows = reach(restZ, rest.rows, columns, centre.z, radiusSqr);
+            dentColumns = reach(restX, rest.columns, 1, centre.x, radiusSqr);
+        }
+    }
+    const float cx = centre.x, cz = centre.z, rr = radiusSqr, down = depth;
+    bool moved = false;
+    for (std::uint32_t r = 0; r < rest.rows; ++r) {
+        const bool inReach = r >= dentRows.first && r < dentRows.end;
+        RowSpan span = _offRest[r];
+        if (inReach) span = hull(span, dentColumns);
+        else if (t <= _stoppedAt[r]) span = {};
+        _ticked[r] = {};
+        if (isEmpty(span)) continue;
+        _offRest[r] = span;
+        const std::size_t begin = r * columns + span.first;
+        float* const heights = current + begin;
+        const float* const x = restX + begin;
+        const float* const y = restY + begin;
+        const float* const z = restZ + begin;
+        const std::size_t count = span.end - span.first;
+        const bool rowMoved =
+            inReach ? approach(count, heights, t,
+                               [=](std::size_t i) {
+                                   const float dx = x[i] - cx, dz = z[i] - cz;
+                                   const float d2 = dx * dx + dz * dz;
+                                   const float falloff = 1 - d2 / rr;
+                                   return d2 < rr ? y[i] - falloff * falloff * down : y[i];
+                               })
+                    : approach(count, heights, t, [=](std::size_t i) { return y[i]; });
+        if (rowMoved) {
+            _ticked[r] = span;
+            _stoppedAt[r] = kNotStopped;
+            moved = true;
+        } else if (!inReach) {
+            _stoppedAt[r] = std::max(_stoppedAt[r], t);
+        }
     }
 
     if (moved) {
         Upload();
+        for (std::uint32_t r = 0; r < rest.rows; ++r)
+            _movedSinceNormals[r] = hull(_movedSinceNormals[r], _ticked[r]);
         if (++frameCounter >= normalUpdateInterval) {
             frameCounter = 0;
-            if (mesh) mesh->recalculateNormals();
+            RecalculateNormals();
         }
         return;
     }
     if (inContact) return;
-    for (std::size_t i = 0; i < count; ++i)
-        if (std::abs(current[i] - restY[i]) > kMoveEpsilon) return;  // stopped short: stays
+    for (std::uint32_t r = 0; r < rest.rows; ++r)
+        for (std::size_t i = r * columns + _offRest[r].first; i < r * columns + _offRest[r].end;
+             ++i)
+            if (std::abs(current[i] - restY[i]) > kMoveEpsilon) return;  // stopped short: stays
     if (GroundDeformerManager* manager = GroundDeformerManager::Instance(world()))
         manager->Unregister(this);
 }
@@ -132,8 +210,25 @@ void GroundDeformer::Tick(float deltaTime) {
 void GroundDeformer::Upload() {
     if (!mesh || mesh->vertices.size() != currentHeights.size()) return;
     engine::Vec3* vertices = mesh->vertices.data();
-    for (std::size_t i = 0; i < currentHeights.size(); ++i) vertices[i].y = currentHeights[i];
+    const std::size_t columns = _rest->columns;
+    for (std::uint32_t r = 0; r < _rest->rows; ++r)
+        for (std::size_t i = r * columns + _ticked[r].first; i < r * columns + _ticked[r].end; ++i)
+            vertices[i].y = currentHeights[i];
     mesh->markVerticesDirty();
+}
+
+void GroundDeformer::RecalculateNormals() {
+    if (mesh) {
+        // Only the normals around vertices that moved change, once they all came from a full
+        // pass (which a mesh with normals of its own never had).
+        if (_normalsFromFullPass) {
+            mesh->recalculateNormals(_movedSinceNormals);
+        } else {
+            mesh->recalculateNormals();
+            _normalsFromFullPass = true;
+        }
+    }
+    std::fill(_movedSinceNormals.begin(), _movedSinceNormals.end(), RowSpan{});
 }
 
 }  // namespace game

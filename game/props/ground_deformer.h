@@ -11,6 +11,7 @@
 // streamed to the renderer), and a collider on the object or a child for the player search.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -19,6 +20,7 @@
 #include "engine/math/math.h"
 #include "engine/physics/contact_receiver.h"
 #include "engine/render/mesh.h"
+#include "game/props/ground_rest_shape.h"
 
 namespace game {
 
@@ -51,12 +53,13 @@ public:
 
     bool CollisionTouching() const { return _collisionTouching; }
     bool PlayerProximityTouching() const { return _playerProximityTouching; }
-    // Rest positions (local space, as at wake), one per mesh vertex.
-    const std::vector<engine::Vec3>& OriginalVertices() const { return originalVertices; }
-    std::size_t VertexCount() const { return originalVertices.size(); }
+    // Rest positions (local space, as at wake), one per mesh vertex; the first makes a copy.
+    std::vector<engine::Vec3> OriginalVertices() const;
+    engine::Vec3 OriginalVertex(std::size_t i) const { return _rest->vertex(i); }
+    std::size_t VertexCount() const { return _rest->size(); }
     // The working copy of vertex i: its rest x and z, its current height.
     engine::Vec3 CurrentVertex(std::size_t i) const {
-        return {_restX[i], currentHeights[i], _restZ[i]};
+        return {_rest->x[i], currentHeights[i], _rest->z[i]};
     }
     const std::vector<float>& CurrentHeights() const { return currentHeights; }
     const engine::render::MeshRef& DeformedMesh() const { return mesh; }
@@ -65,14 +68,23 @@ public:
     int DentCount() const { return _dentCount; }
 
 private:
+    using RowSpan = engine::render::Mesh::RowSpan;
+
     void Upload();
+    void RecalculateNormals();
 
     engine::render::MeshRef mesh;
-    std::vector<engine::Vec3> originalVertices;
-    // The working copy of the vertices. Only heights ever change, so it is kept as them, and the
-    // rest positions again one array per coordinate: the per-vertex loop streams plain floats.
+    // The rest positions, shared with the patches that rest on the same ones.
+    std::shared_ptr<const GroundRestShape> _rest = GroundRestShape::Share({}, 0);
+    // The working copy of the vertices. Only heights ever change, so it is kept as them.
     std::vector<float> currentHeights;
-    std::vector<float> _restX, _restY, _restZ;
+    // Per row of the rest shape: the columns ever gone over (the vertices outside sit exactly
+    // at rest), the columns the latest tick moved, and those moved since the normals were last
+    // recomputed; the largest spring-back rate at which nothing in the row moved since it last
+    // did (below 0: none).
+    std::vector<RowSpan> _offRest, _ticked, _movedSinceNormals;
+    std::vector<float> _stoppedAt;
+    bool _normalsFromFullPass = false;  // the mesh's normals came from a full recomputation
     bool _collisionTouching = false;
     bool _playerProximityTouching = false;
     engine::Vec3 _collisionContactPoint{0};

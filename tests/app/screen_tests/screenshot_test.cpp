@@ -300,7 +300,7 @@ TEST_F(GameScreenshot, TheCharacterDentsTheSoftPatchItStandsOnVisiblyAndLit) {
     engine::render::Mesh& mesh = *patch->DeformedMesh();
     float deepest = 0;
     for (std::size_t i = 0; i < mesh.vertices.size(); ++i)
-        deepest = std::max(deepest, patch->OriginalVertices()[i].y - mesh.vertices[i].y);
+        deepest = std::max(deepest, patch->OriginalVertex(i).y - mesh.vertices[i].y);
     ASSERT_GT(deepest, 0.5f * patch->depth) << "no dent under the character";
     const Image dented = capture("soft_ground_dent");
 

@@ -189,8 +189,9 @@ TEST_F(GlRender, ADynamicMeshIsRewrittenInPlaceWithoutSendingItsTrianglesAgain) 
     EXPECT_EQ(gl->uploadStats().updates, first.updates + 1);
 
     // Changed triangles (same count) go up too, still in place.
-    std::swap(mesh.indices[1], mesh.indices[2]);  // turns the quad's first half away
-    std::swap(mesh.indices[4], mesh.indices[5]);
+    std::vector<std::uint32_t>& indices = mesh.indices.edit();
+    std::swap(indices[1], indices[2]);  // turns the quad's first half away
+    std::swap(indices[4], indices[5]);
     mesh.markDirty();
     image = capture();
     EXPECT_TRUE(near(at(image, camera->worldToScreenPoint({1.5f, 0, 5})), kBackground));
@@ -200,7 +201,7 @@ TEST_F(GlRender, ADynamicMeshIsRewrittenInPlaceWithoutSendingItsTrianglesAgain) 
     // More vertices need new storage, once.
     mesh.vertices.push_back({0, 0, 0});
     mesh.normals.push_back({0, 0, -1});
-    mesh.uvs.push_back({0, 0});
+    mesh.uvs.edit().push_back({0, 0});
     mesh.markVerticesDirty();
     capture();
     EXPECT_EQ(gl->uploadStats().allocations, first.allocations + 1);

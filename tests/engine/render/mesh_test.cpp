@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <functional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "engine/render/mesh.h"
 
@@ -113,12 +116,119 @@ TEST(Mesh, RecalculatingOverOldNormalsKeepsTheTrianglesVersion) {
     EXPECT_GT(mesh->indexVersion(), triangles);
 }
 
+// Copies and grids of one size share their uvs and triangles; writing through edit() gives the
+// writer its own copy and leaves the others as they were.
+TEST(Mesh, SharedArraysAreCopiedOnlyWhenWritten) {
+    MeshRef a = Mesh::grid(5, 3, 2, 2), b = Mesh::grid(5, 3, 7, 1), other = Mesh::grid(3, 5, 2, 2);
+    EXPECT_TRUE(a->indices.sharesStorageWith(b->indices));
+    EXPECT_TRUE(a->uvs.sharesStorageWith(b->uvs));
+    EXPECT_FALSE(a->indices.sharesStorageWith(other->indices));
+    MeshRef copy = a->clone();
+    EXPECT_TRUE(copy->indices.sharesStorageWith(a->indices));
+
+    const std::vector<std::uint32_t> original = a->indices.values();
+    std::vector<std::uint32_t>& written = copy->indices.edit();
+    std::swap(written[0], written[1]);
+    EXPECT_FALSE(copy->indices.sharesStorageWith(a->indices));
+    EXPECT_EQ(a->indices.values(), original);
+    EXPECT_EQ(b->indices.values(), original);
+    EXPECT_NE(copy->indices.values(), original);
+    // A grid made after the others were freed still gets the same triangles.
+    a.reset();
+    b.reset();
+    EXPECT_EQ(Mesh::grid(5, 3, 2, 2)->indices.values(), original);
+
+    // An array made here and held alone is written in place.
+    engine::render::SharedArray<int> own{1, 2, 3};
+    const int* storage = own.data();
+    own.edit()[0] = 9;
+    EXPECT_EQ(own.data(), storage);
+    EXPECT_EQ(own, (engine::render::SharedArray<int>{9, 2, 3}));
+}
+
+TEST(Mesh, OnlyAnIntactGridKnowsItsLattice) {
+    MeshRef grid = Mesh::grid(4, 2, 2, 2);
+    EXPECT_EQ(grid->latticeColumns(), 5u);
+    EXPECT_EQ(grid->latticeRows(), 3u);
+    MeshRef edited = grid->clone();
+    edited->indices.edit();
+    MeshRef grown = grid->clone();
+    grown->vertices.push_back({0, 0, 0});
+    MeshRef turned = Mesh::grid(4, 2, -2, 2);  // its triangles are turned over, so its own
+    for (const MeshRef& m : {edited, grown, turned, Mesh::box()}) {
+        EXPECT_EQ(m->latticeColumns(), 0u);
+        EXPECT_EQ(m->latticeRows(), 0u);
+    }
+}
+
+bool sameBits(const std::vector<Vec3>& a, const std::vector<Vec3>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (int k = 0; k < 3; ++k)
+            if (std::bit_cast<std::uint32_t>(a[i][k]) != std::bit_cast<std::uint32_t>(b[i][k]))
+                return false;
+    return true;
+}
+
+// A grid whose vertices move in bands (edges and corners included) over several rounds: the
+// partial pass gives the full pass's normals to the bit after every round.
+TEST(Mesh, NormalsOfMovedRowsMatchTheFullPassBitForBit) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> height(-0.4f, 0.4f);
+    const struct {
+        std::string name;
+        int columns, rows;
+    } shapes[] = {{"wide", 9, 6}, {"tall", 4, 11}, {"one quad", 1, 1}, {"one column", 1, 5}};
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        MeshRef partial = Mesh::grid(shape.columns, shape.rows, 3, 2);
+        partial->recalculateNormals();
+        MeshRef full = partial->clone();
+        const std::uint32_t stride = partial->latticeColumns(), rows = partial->latticeRows();
+        for (int round = 0; round < 12; ++round) {
+            std::vector<Mesh::RowSpan> moved(rows);
+            for (std::uint32_t r = 0; r < rows; ++r) {
+                if (rng() % 3 == 0) continue;  // rows that stay
+                std::uint32_t first = static_cast<std::uint32_t>(rng() % stride);
+                std::uint32_t end = first + 1 + static_cast<std::uint32_t>(rng() % (stride - first));
+                if (round == 0) first = 0, end = stride;  // whole rows, edges included
+                moved[r] = {first, end};
+                for (std::uint32_t c = first; c < end; ++c) {
+                    const float y = height(rng);
+                    partial->vertices[r * stride + c].y = y;
+                    full->vertices[r * stride + c].y = y;
+                }
+            }
+            const auto version = partial->version();
+            partial->recalculateNormals(moved);
+            full->recalculateNormals();
+            ASSERT_TRUE(sameBits(partial->normals, full->normals)) << "round " << round;
+            EXPECT_GT(partial->version(), version);
+        }
+    }
+}
+
+// Without an intact lattice, or with spans that do not fit it, the whole pass runs.
+TEST(Mesh, NormalsOfMovedRowsFallBackToTheFullPass) {
+    for (int broken = 0; broken < 2; ++broken) {
+        MeshRef mesh = Mesh::grid(3, 3, 2, 2);
+        std::vector<Mesh::RowSpan> moved(mesh->latticeRows());  // nothing said to have moved
+        if (broken == 0) mesh->indices.edit();
+        else moved.pop_back();
+        mesh->vertices[5].y = 1;
+        MeshRef full = mesh->clone();
+        full->recalculateNormals();
+        mesh->recalculateNormals(moved);
+        EXPECT_TRUE(sameBits(mesh->normals, full->normals)) << broken;
+    }
+}
+
 TEST(Mesh, ValidityAndBounds) {
     Mesh mesh = *Mesh::box({2, 4, 6});
     EXPECT_TRUE(mesh.valid());
     expectNear(mesh.boundsMin(), {-1, -2, -3}, "min");
     expectNear(mesh.boundsMax(), {1, 2, 3}, "max");
-    mesh.uvs.pop_back();
+    mesh.uvs.edit().pop_back();
     EXPECT_FALSE(mesh.valid());
     Mesh empty;
     EXPECT_TRUE(empty.valid());

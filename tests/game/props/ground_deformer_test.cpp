@@ -2,11 +2,14 @@
 // there, when normals are recomputed, which contact wins and what counts as a dent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/physics/types.h"
+#include "game/props/ground_rest_shape.h"
 #include "tests/game/props/ground_patch_fixture.h"
 
 namespace {
@@ -259,3 +262,106 @@ TEST_F(GroundDeformerTick, APatchWithoutAMeshWarnsAndStaysFlat) {
 }
 
 }  // namespace
+
+namespace {
+
+bool sameBits(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+bool sameBits(const std::vector<Vec3>& a, const std::vector<Vec3>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!sameBits(a[i].x, b[i].x) || !sameBits(a[i].y, b[i].y) || !sameBits(a[i].z, b[i].z))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+// A grid patch goes over only the rows and columns that are off rest or in the dent's reach and
+// recomputes only the normals around what moved; the same grid with triangles of its own (no
+// longer the grid's, so every tick goes over every vertex and every normal) must give the same
+// bits through a dent that crosses the patch and its edge, a switch of contacts, a spring-back
+// that stops short, a second dent and a full settle.
+TEST_F(GroundDeformerTick, AGridPatchGivesTheBitsOfGoingOverEveryVertex) {
+    const PatchPose pose{{2, 0.5f, -1}, {0, 30, 0}, {1.5f, 1, 0.75f}};
+    auto configure = [](GroundDeformer& d) {
+        d.radius = 1.2f;
+        d.deformSpeed = 7;
+        d.restoreSpeed = 3;
+        d.normalUpdateInterval = 3;
+    };
+    GroundDeformer& fast = addPatch(engine::render::Mesh::grid(23, 17, 4, 3), pose, configure);
+    auto generic = engine::render::Mesh::grid(23, 17, 4, 3);
+    generic->indices.edit();
+    GroundDeformer& every = addPatch(generic, pose, configure, "Every");
+    ASSERT_GT(fast.DeformedMesh()->latticeColumns(), 0u);
+    ASSERT_EQ(every.DeformedMesh()->latticeColumns(), 0u);
+
+    int step = 0;
+    auto tickBoth = [&](float dt) {
+        fast.Tick(dt);
+        every.Tick(dt);
+        ++step;
+        ASSERT_TRUE(std::equal(fast.CurrentHeights().begin(), fast.CurrentHeights().end(),
+                               every.CurrentHeights().begin(), every.CurrentHeights().end(),
+                               [](float a, float b) { return sameBits(a, b); }))
+            << "heights, tick " << step;
+        ASSERT_TRUE(sameBits(fast.DeformedMesh()->vertices, every.DeformedMesh()->vertices))
+            << "vertices, tick " << step;
+        ASSERT_TRUE(sameBits(fast.DeformedMesh()->normals, every.DeformedMesh()->normals))
+            << "normals, tick " << step;
+        ASSERT_EQ(fast.FrameCounter(), every.FrameCounter()) << step;
+        ASSERT_EQ(manager().IsActive(&fast), manager().IsActive(&every)) << step;
+    };
+    auto pressBoth = [&](Vec3 local, bool collision) {
+        const Vec3 point = fast.transform().transformPoint(local);
+        for (GroundDeformer* d : {&fast, &every}) {
+            if (collision) d->OnCollisionStay(collisionAt(point));
+            else d->SetPlayerProximityContact(point);
+        }
+    };
+    // Across the patch corner to corner and out past its edge.
+    for (int i = 0; i <= 60; ++i) {
+        const float s = static_cast<float>(i) / 60;
+        pressBoth({-2.8f + 5.9f * s, 0, -1.9f + 3.4f * s}, i % 20 >= 15);
+        tickBoth(1.0f / 60);
+        if (i % 20 == 17)
+            for (GroundDeformer* d : {&fast, &every}) d->OnCollisionExit(collisionAt({0, 0, 0}));
+    }
+    for (GroundDeformer* d : {&fast, &every}) {
+        d->ClearPlayerProximityContact();
+        d->OnCollisionExit(collisionAt({0, 0, 0}));
+    }
+    for (int i = 0; i < 240; ++i) tickBoth(1.0f / 60);  // stops short of rest
+    EXPECT_TRUE(manager().IsActive(&fast));
+    pressBoth({1.1f, 0, 1.2f}, false);
+    for (int i = 0; i < 20; ++i) tickBoth(1.0f / 60);
+    for (GroundDeformer* d : {&fast, &every}) d->ClearPlayerProximityContact();
+    for (int i = 0; i < 3; ++i) tickBoth(1);  // all the way back in one tick
+    EXPECT_FALSE(manager().IsActive(&fast));
+    EXPECT_EQ(largestOffset(fast), 0.0f);
+}
+
+// Patches resting on the same positions share one rest shape, which knows the rows of a grid.
+TEST(GroundRestShape, PatchesOfOneShapeShareItAndAGridIsALattice) {
+    const auto grid = engine::render::Mesh::grid(3, 2, 4, 2);
+    const auto shape = game::GroundRestShape::Share(grid->vertices, grid->latticeColumns());
+    EXPECT_EQ(game::GroundRestShape::Share(grid->vertices, 4), shape);
+    EXPECT_TRUE(shape->lattice);
+    EXPECT_EQ(shape->columns, 4u);
+    EXPECT_EQ(shape->rows, 3u);
+    for (std::size_t i = 0; i < grid->vertices.size(); ++i)
+        ASSERT_EQ(shape->vertex(i), grid->vertices[i]) << i;
+
+    auto moved = grid->vertices;
+    moved[7].x = std::nextafter(moved[7].x, 9.0f);  // one bit off, out of its column
+    const auto other = game::GroundRestShape::Share(moved, 4);
+    EXPECT_NE(other, shape);
+    EXPECT_FALSE(other->lattice);
+    EXPECT_EQ(other->rows, 1u);  // one row of all vertices
+    EXPECT_EQ(other->columns, 12u);
+    EXPECT_NE(game::GroundRestShape::Share(grid->vertices, 0), shape);  // asked as no lattice
+    EXPECT_FALSE(game::GroundRestShape::Share(grid->vertices, 5)->lattice);  // 5 divides no rows
+}
