@@ -1,6 +1,7 @@
 #include "engine/render/mesh.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -15,16 +16,30 @@ constexpr float kPi = std::numbers::pi_v<float>;
 // Swaps the last two corners of every triangle that winds against the normals given for its
 // corners, so the factories only have to get positions and normals right.
 // (Triangles that need no swap stay shared.)
+bool windsAgainstNormals(const Mesh& mesh, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    const Vec3 face =
+        glm::cross(mesh.vertices[b] - mesh.vertices[a], mesh.vertices[c] - mesh.vertices[a]);
+    return glm::dot(face, mesh.normals[a] + mesh.normals[b] + mesh.normals[c]) < 0;
+}
+
 void orientTriangles(Mesh& mesh) {
-    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-        const std::uint32_t a = mesh.indices[t], b = mesh.indices[t + 1], c = mesh.indices[t + 2];
-        const Vec3 face =
-            glm::cross(mesh.vertices[b] - mesh.vertices[a], mesh.vertices[c] - mesh.vertices[a]);
-        if (glm::dot(face, mesh.normals[a] + mesh.normals[b] + mesh.normals[c]) < 0) {
+    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3)
+        if (windsAgainstNormals(mesh, mesh.indices[t], mesh.indices[t + 1], mesh.indices[t + 2])) {
             std::vector<std::uint32_t>& indices = mesh.indices.edit();
             std::swap(indices[t + 1], indices[t + 2]);
         }
-    }
+}
+
+// The same test over a lattice's triangles (appendLatticeTriangles from 0), quad by quad.
+bool latticeWindsWithNormals(const Mesh& mesh, int columns, int rows) {
+    const auto stride = static_cast<std::uint32_t>(columns + 1);
+    for (std::uint32_t r = 0; r < static_cast<std::uint32_t>(rows); ++r)
+        for (std::uint32_t i = r * stride, end = i + static_cast<std::uint32_t>(columns); i < end;
+             ++i)
+            if (windsAgainstNormals(mesh, i, i + stride, i + 1) ||
+                windsAgainstNormals(mesh, i + 1, i + stride, i + stride + 1))
+                return false;
+    return true;
 }
 
 // Drops triangles without area (the poles of a sphere).
@@ -79,41 +94,61 @@ void addLattice(Mesh& mesh, int columns, int rows, Position position, Normal nor
     appendLatticeTriangles(mesh.indices.edit(), base, columns, rows);
 }
 
-// The uvs and triangles of grids of one size, shared while any grid uses them.
+// The uvs and triangles of grids of one size, shared while any grid uses them, and the
+// extents (width and depth, to the bit) whose vertices and normals they are known to wind with.
 struct LatticeArrays {
     SharedArray<Vec2> uvs;
     SharedArray<std::uint32_t> indices;
+    bool windsWith = false;
 };
 
-LatticeArrays sharedLatticeArrays(int columns, int rows) {
+class LatticeCache {
+public:
+    // Those of `grid` (columns x rows quads, `width` x `depth`), whose vertices and normals are
+    // made: the winding is tested once for each extent.
+    LatticeArrays arraysFor(const Mesh& grid, int columns, int rows, float width, float depth) {
+        const std::lock_guard lock(mutex_);
+        std::erase_if(entries_, [](const auto& e) {
+            return e.second.uvs.expired() && e.second.indices.expired();
+        });
+        Entry& entry = entries_[{columns, rows}];
+        auto uvs = entry.uvs.lock();
+        if (!uvs) {
+            std::vector<Vec2> made;
+            made.reserve(static_cast<std::size_t>(columns + 1) * static_cast<std::size_t>(rows + 1));
+            appendLatticeUvs(made, columns, rows);
+            uvs = std::make_shared<const std::vector<Vec2>>(std::move(made));
+            entry.uvs = uvs;
+        }
+        auto indices = entry.indices.lock();
+        if (!indices) {
+            std::vector<std::uint32_t> made;
+            made.reserve(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows) * 6);
+            appendLatticeTriangles(made, 0, columns, rows);
+            indices = std::make_shared<const std::vector<std::uint32_t>>(std::move(made));
+            entry.indices = indices;
+            entry.windingExtents.clear();
+        }
+        const std::pair extent{std::bit_cast<std::uint32_t>(width), std::bit_cast<std::uint32_t>(depth)};
+        bool windsWith = std::find(entry.windingExtents.begin(), entry.windingExtents.end(),
+                                   extent) != entry.windingExtents.end();
+        if (!windsWith && latticeWindsWithNormals(grid, columns, rows)) {
+            windsWith = true;
+            entry.windingExtents.push_back(extent);
+        }
+        return {SharedArray<Vec2>::adopt(std::move(uvs)),
+                SharedArray<std::uint32_t>::adopt(std::move(indices)), windsWith};
+    }
+
+private:
     struct Entry {
         std::weak_ptr<const std::vector<Vec2>> uvs;
         std::weak_ptr<const std::vector<std::uint32_t>> indices;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> windingExtents;
     };
-    static std::mutex mutex;
-    static std::map<std::pair<int, int>, Entry> cache;
-    const std::lock_guard lock(mutex);
-    std::erase_if(cache, [](const auto& e) { return e.second.uvs.expired() && e.second.indices.expired(); });
-    Entry& entry = cache[{columns, rows}];
-    auto uvs = entry.uvs.lock();
-    if (!uvs) {
-        std::vector<Vec2> made;
-        made.reserve(static_cast<std::size_t>(columns + 1) * static_cast<std::size_t>(rows + 1));
-        appendLatticeUvs(made, columns, rows);
-        uvs = std::make_shared<const std::vector<Vec2>>(std::move(made));
-        entry.uvs = uvs;
-    }
-    auto indices = entry.indices.lock();
-    if (!indices) {
-        std::vector<std::uint32_t> made;
-        made.reserve(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows) * 6);
-        appendLatticeTriangles(made, 0, columns, rows);
-        indices = std::make_shared<const std::vector<std::uint32_t>>(std::move(made));
-        entry.indices = indices;
-    }
-    return {SharedArray<Vec2>::adopt(std::move(uvs)),
-            SharedArray<std::uint32_t>::adopt(std::move(indices))};
-}
+    std::mutex mutex_;
+    std::map<std::pair<int, int>, Entry> entries_;
+};
 
 // Twice the area of triangle (a, b, c), along the side it faces.
 inline Vec3 faceOf(const Vec3& a, const Vec3& b, const Vec3& c) {
@@ -355,17 +390,21 @@ MeshRef Mesh::grid(int columns, int rows, float width, float depth) {
     rows = std::max(rows, 1);
     const std::size_t count =
         static_cast<std::size_t>(columns + 1) * static_cast<std::size_t>(rows + 1);
+    // Each column has one x and each row one z.
+    std::vector<float> xs(static_cast<std::size_t>(columns) + 1);
+    for (int c = 0; c <= columns; ++c) xs[c] = (static_cast<float>(c) / columns - 0.5f) * width;
     mesh->vertices.reserve(count);
-    for (int r = 0; r <= rows; ++r)
-        for (int c = 0; c <= columns; ++c) {
-            const float u = static_cast<float>(c) / columns, v = static_cast<float>(r) / rows;
-            mesh->vertices.push_back({(u - 0.5f) * width, 0, (v - 0.5f) * depth});
-        }
+    for (int r = 0; r <= rows; ++r) {
+        const float z = (static_cast<float>(r) / rows - 0.5f) * depth;
+        for (const float x : xs) mesh->vertices.push_back({x, 0, z});
+    }
     mesh->normals.assign(count, Vec3{0, 1, 0});
-    LatticeArrays shared = sharedLatticeArrays(columns, rows);
+    static LatticeCache lattices;
+    LatticeArrays shared = lattices.arraysFor(*mesh, columns, rows, width, depth);
     mesh->uvs = std::move(shared.uvs);
     mesh->indices = shared.indices;
-    orientTriangles(*mesh);  // a negative width or depth turns them over (into an own copy)
+    // A negative width or depth turns them over (into triangles of its own).
+    if (!shared.windsWith) orientTriangles(*mesh);
     mesh->latticeColumns_ = static_cast<std::uint32_t>(columns);
     mesh->latticeRows_ = static_cast<std::uint32_t>(rows);
     mesh->latticeIndices_ = std::move(shared.indices);
