@@ -1,9 +1,12 @@
 // One soft ground patch's deformation tick on an N x N grid (4 x 4 m, the dent's default radius
 // 1.5 m): in contact with the dent moving every tick (vertices move, the mesh is updated, normals
 // every fifth tick), restoring towards rest, and a patch that stopped short and ticks without
-// change; plus the normal recomputation alone. Run by hand:
+// change; plus the normal recomputation alone, in full and around a dent. Run by hand:
 //   build/bench/ground_deformer_bench --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -100,5 +103,19 @@ void BM_RecalculateNormals(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RecalculateNormals)->Arg(64);
+
+// The normals around a dent's square of 24 x 24 vertices that moved (what a patch recomputes
+// after its vertices moved there only), against the full pass above.
+void BM_RecalculateNormalsOfMovedRows(benchmark::State& state) {
+    const int cells = static_cast<int>(state.range(0));
+    auto mesh = engine::render::Mesh::grid(cells, cells, 4, 4);
+    std::vector<engine::render::Mesh::RowSpan> moved(mesh->latticeRows());
+    for (std::uint32_t r = 20; r < 44; ++r) moved[r] = {20, 44};
+    for (auto _ : state) {
+        mesh->recalculateNormals(moved);
+        benchmark::DoNotOptimize(mesh->normals.data());
+    }
+}
+BENCHMARK(BM_RecalculateNormalsOfMovedRows)->Arg(64);
 
 }  // namespace
