@@ -13,15 +13,15 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-// Swaps the last two corners of every triangle that winds against the normals given for its
-// corners, so the factories only have to get positions and normals right.
-// (Triangles that need no swap stay shared.)
 bool windsAgainstNormals(const Mesh& mesh, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
     const Vec3 face =
         glm::cross(mesh.vertices[b] - mesh.vertices[a], mesh.vertices[c] - mesh.vertices[a]);
     return glm::dot(face, mesh.normals[a] + mesh.normals[b] + mesh.normals[c]) < 0;
 }
 
+// Swaps the last two corners of every triangle that winds against the normals given for its
+// corners, so the factories only have to get positions and normals right. Triangles that need
+// no swap stay shared.
 void orientTriangles(Mesh& mesh) {
     for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3)
         if (windsAgainstNormals(mesh, mesh.indices[t], mesh.indices[t + 1], mesh.indices[t + 2])) {
@@ -115,7 +115,8 @@ public:
         auto uvs = entry.uvs.lock();
         if (!uvs) {
             std::vector<Vec2> made;
-            made.reserve(static_cast<std::size_t>(columns + 1) * static_cast<std::size_t>(rows + 1));
+            made.reserve(static_cast<std::size_t>(columns + 1) *
+                         static_cast<std::size_t>(rows + 1));
             appendLatticeUvs(made, columns, rows);
             uvs = std::make_shared<const std::vector<Vec2>>(std::move(made));
             entry.uvs = uvs;
@@ -129,7 +130,8 @@ public:
             entry.indices = indices;
             entry.windingExtents.clear();
         }
-        const std::pair extent{std::bit_cast<std::uint32_t>(width), std::bit_cast<std::uint32_t>(depth)};
+        const std::pair extent{std::bit_cast<std::uint32_t>(width),
+                               std::bit_cast<std::uint32_t>(depth)};
         bool windsWith = std::find(entry.windingExtents.begin(), entry.windingExtents.end(),
                                    extent) != entry.windingExtents.end();
         if (!windsWith && latticeWindsWithNormals(grid, columns, rows)) {
@@ -245,8 +247,10 @@ void Mesh::recalculateNormals(std::span<const RowSpan> moved) {
         if (r < quadRows) {
             const RowSpan quads = hull(span.first < span.end ? quadsOf(span) : RowSpan{},
                                        next.first < next.end ? quadsOf(next) : RowSpan{});
-            if (quads.first < quads.end) fillFaces(rows[1], r, quads);
-            else rows[1].end = rows[1].first = 0;
+            if (quads.first < quads.end)
+                fillFaces(rows[1], r, quads);
+            else
+                rows[1].end = rows[1].first = 0;
         }
         if (span.first < span.end) {
             const FaceRow* above = haveAbove ? &rows[0] : nullptr;

@@ -19,10 +19,10 @@ struct Mesh {
     std::string name;
     std::vector<Vec3> vertices;
     std::vector<Vec3> normals;           // one per vertex, or empty (then computed on upload)
-    // Shared by copies (clone, ownMesh) and by grids of one size until written: change them
-    // through edit().
     SharedArray<Vec2> uvs;               // one per vertex, or empty (then all zero)
     SharedArray<std::uint32_t> indices;  // three per triangle
+    // The uvs and triangles are shared by copies (clone, ownMesh) and by grids of one size until
+    // written: change them through edit().
     // Frequently rewritten (deforming ground): the backend streams it instead of keeping a
     // static buffer.
     bool dynamic = false;

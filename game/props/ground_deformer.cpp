@@ -145,8 +145,8 @@ void GroundDeformer::Tick(float deltaTime) {
     engine::Vec3 centre{0};
     RowSpan dentRows{0, 0}, dentColumns{0, 0};
     if (inContact) {
-        centre = transform().inverseTransformPoint(
-            _collisionTouching ? _collisionContactPoint : _playerContactPoint);
+        centre = transform().inverseTransformPoint(_collisionTouching ? _collisionContactPoint
+                                                                      : _playerContactPoint);
         dentRows = {0, rest.rows};
         dentColumns = {0, rest.columns};
         if (rest.lattice) {
@@ -159,8 +159,10 @@ void GroundDeformer::Tick(float deltaTime) {
     for (std::uint32_t r = 0; r < rest.rows; ++r) {
         const bool inReach = r >= dentRows.first && r < dentRows.end;
         RowSpan span = _offRest[r];
-        if (inReach) span = hull(span, dentColumns);
-        else if (t <= _stoppedAt[r]) span = {};
+        if (inReach)
+            span = hull(span, dentColumns);
+        else if (t <= _stoppedAt[r])
+            span = {};
         _ticked[r] = {};
         if (isEmpty(span)) continue;
         _offRest[r] = span;

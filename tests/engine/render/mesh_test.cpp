@@ -190,7 +190,8 @@ TEST(Mesh, NormalsOfMovedRowsMatchTheFullPassBitForBit) {
             for (std::uint32_t r = 0; r < rows; ++r) {
                 if (rng() % 3 == 0) continue;  // rows that stay
                 std::uint32_t first = static_cast<std::uint32_t>(rng() % stride);
-                std::uint32_t end = first + 1 + static_cast<std::uint32_t>(rng() % (stride - first));
+                std::uint32_t end =
+                    first + 1 + static_cast<std::uint32_t>(rng() % (stride - first));
                 if (round == 0) first = 0, end = stride;  // whole rows, edges included
                 moved[r] = {first, end};
                 for (std::uint32_t c = first; c < end; ++c) {
@@ -213,8 +214,10 @@ TEST(Mesh, NormalsOfMovedRowsFallBackToTheFullPass) {
     for (int broken = 0; broken < 2; ++broken) {
         MeshRef mesh = Mesh::grid(3, 3, 2, 2);
         std::vector<Mesh::RowSpan> moved(mesh->latticeRows());  // nothing said to have moved
-        if (broken == 0) mesh->indices.edit();
-        else moved.pop_back();
+        if (broken == 0)
+            mesh->indices.edit();
+        else
+            moved.pop_back();
         mesh->vertices[5].y = 1;
         MeshRef full = mesh->clone();
         full->recalculateNormals();

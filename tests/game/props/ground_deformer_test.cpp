@@ -318,8 +318,10 @@ TEST_F(GroundDeformerTick, AGridPatchGivesTheBitsOfGoingOverEveryVertex) {
     auto pressBoth = [&](Vec3 local, bool collision) {
         const Vec3 point = fast.transform().transformPoint(local);
         for (GroundDeformer* d : {&fast, &every}) {
-            if (collision) d->OnCollisionStay(collisionAt(point));
-            else d->SetPlayerProximityContact(point);
+            if (collision)
+                d->OnCollisionStay(collisionAt(point));
+            else
+                d->SetPlayerProximityContact(point);
         }
     };
     // Across the patch corner to corner and out past its edge.
@@ -362,6 +364,6 @@ TEST(GroundRestShape, PatchesOfOneShapeShareItAndAGridIsALattice) {
     EXPECT_FALSE(other->lattice);
     EXPECT_EQ(other->rows, 1u);  // one row of all vertices
     EXPECT_EQ(other->columns, 12u);
-    EXPECT_NE(game::GroundRestShape::Share(grid->vertices, 0), shape);  // asked as no lattice
+    EXPECT_NE(game::GroundRestShape::Share(grid->vertices, 0), shape);       // asked as no lattice
     EXPECT_FALSE(game::GroundRestShape::Share(grid->vertices, 5)->lattice);  // 5 divides no rows
 }
