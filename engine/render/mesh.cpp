@@ -152,14 +152,89 @@ private:
     std::map<std::pair<int, int>, Entry> entries_;
 };
 
-// Twice the area of triangle (a, b, c), along the side it faces.
-inline Vec3 faceOf(const Vec3& a, const Vec3& b, const Vec3& c) {
-    return glm::cross(b - a, c - a);
+// Twice the area of triangle (a, b, c), along the side it faces: cross(b - a, c - a), written
+// out in plain floats (as glm has it) so the loops below can run it as vector code.
+inline Vec3 faceOf(float ax, float ay, float az, float bx, float by, float bz, float cx, float cy,
+                   float cz) {
+    const float ux = bx - ax, uy = by - ay, uz = bz - az;
+    const float wx = cx - ax, wy = cy - ay, wz = cz - az;
+    return {uy * wz - wy * uz, uz * wx - wz * ux, ux * wy - wx * uy};
 }
 
-inline Vec3 unitOrUp(const Vec3& sum) {
-    const float length = glm::length(sum);
-    return length > 1e-12f ? sum / length : Vec3{0, 1, 0};
+inline Vec3 faceOf(const Vec3& a, const Vec3& b, const Vec3& c) {
+    return faceOf(a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z);
+}
+
+// A face sum scaled to unit length, or straight up when it has none; written out in plain floats
+// (as glm::length and the division are) so the loop below can run it as vector code.
+inline Vec3 unitOrUp(float x, float y, float z) {
+    const float length = std::sqrt(x * x + y * y + z * z);
+    const bool unit = length > 1e-12f;
+    return {unit ? x / length : 0.0f, unit ? y / length : 1.0f, unit ? z / length : 0.0f};
+}
+
+// The faces of one row of quads over the quad columns [first, end): each quad's two triangles
+// (in index order, `a` then `b`), one array per coordinate.
+struct FaceRow {
+    std::uint32_t first = 0, end = 0;
+    std::vector<float> ax, ay, az, bx, by, bz;
+
+    bool empty() const { return first >= end; }
+    Vec3 a(std::uint32_t c) const { return {ax[c], ay[c], az[c]}; }
+    Vec3 b(std::uint32_t c) const { return {bx[c], by[c], bz[c]}; }
+};
+
+// The faces of the quads [first, end) of a row whose top-left corners are `v` (the next row
+// `stride` further on), one array per coordinate: plain float arrays, so it runs as vector code.
+void latticeFaces(const Vec3* v, std::size_t stride, std::size_t first, std::size_t end,
+                  float* __restrict ax, float* __restrict ay, float* __restrict az,
+                  float* __restrict bx, float* __restrict by, float* __restrict bz) {
+    // The coordinates as one float array (glm's unions keep GCC from vectorizing Vec3 reads).
+    const float* top = &v[0].x;
+    const float* low = &v[stride].x;
+    for (std::size_t c = first; c < end; ++c) {
+        const float *p = top + 3 * c, *right = p + 3, *below = low + 3 * c, *diagonal = below + 3;
+        const Vec3 a =
+            faceOf(p[0], p[1], p[2], below[0], below[1], below[2], right[0], right[1], right[2]);
+        const Vec3 b = faceOf(right[0], right[1], right[2], below[0], below[1], below[2],
+                              diagonal[0], diagonal[1], diagonal[2]);
+        ax[c] = a.x, ay[c] = a.y, az[c] = a.z;
+        bx[c] = b.x, by[c] = b.y, bz[c] = b.z;
+    }
+}
+
+// The normals of the vertices [first, end) of a row with quads on all four sides (so 0 < first
+// and end <= the quad columns), from the faces of the rows of quads above and below: by
+// triangle number, the quad up-left's second, the quad up's two, the quad left's two and the
+// quad here's first, as the full pass adds them. Branch-free over plain float arrays, so it runs
+// as vector code.
+void innerNormals(const FaceRow& above, const FaceRow& below, std::size_t first, std::size_t end,
+                  float* __restrict nx, float* __restrict ny, float* __restrict nz) {
+    const float *upAx = above.ax.data(), *upAy = above.ay.data(), *upAz = above.az.data();
+    const float *upBx = above.bx.data(), *upBy = above.by.data(), *upBz = above.bz.data();
+    const float *hereAx = below.ax.data(), *hereAy = below.ay.data(), *hereAz = below.az.data();
+    const float *hereBx = below.bx.data(), *hereBy = below.by.data(), *hereBz = below.bz.data();
+    for (std::size_t c = first; c < end; ++c) {
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        x += upBx[c - 1], y += upBy[c - 1], z += upBz[c - 1];
+        x += upAx[c], y += upAy[c], z += upAz[c];
+        x += upBx[c], y += upBy[c], z += upBz[c];
+        x += hereAx[c - 1], y += hereAy[c - 1], z += hereAz[c - 1];
+        x += hereBx[c - 1], y += hereBy[c - 1], z += hereBz[c - 1];
+        x += hereAx[c], y += hereAy[c], z += hereAz[c];
+        const Vec3 n = unitOrUp(x, y, z);
+        nx[c] = n.x, ny[c] = n.y, nz[c] = n.z;
+    }
+}
+
+// The same into a row of a mesh's normals (through one array per coordinate).
+void innerNormals(const FaceRow& above, const FaceRow& below, std::size_t first, std::size_t end,
+                  Vec3* out) {
+    thread_local std::vector<float> resultX, resultY, resultZ;
+    for (auto* result : {&resultX, &resultY, &resultZ})
+        if (result->size() < end) result->resize(end);
+    innerNormals(above, below, first, end, resultX.data(), resultY.data(), resultZ.data());
+    for (std::size_t c = first; c < end; ++c) out[c] = {resultX[c], resultY[c], resultZ[c]};
 }
 
 }  // namespace
@@ -179,7 +254,7 @@ void Mesh::recalculateNormals() {
         normals[b] += face;
         normals[c] += face;
     }
-    for (Vec3& n : normals) n = unitOrUp(n);
+    for (Vec3& n : normals) n = unitOrUp(n.x, n.y, n.z);
     markVerticesDirty();
 }
 
@@ -208,25 +283,15 @@ void Mesh::recalculateNormals(std::span<const RowSpan> moved) {
             }
         return span;
     };
-    // The faces of one row of quads, two per quad (its triangles in index order), over the quad
-    // columns [first, end).
-    struct FaceRow {
-        std::uint32_t row = 0, first = 0, end = 0;
-        std::vector<Vec3> faces;
-    };
     thread_local FaceRow rows[2];
     auto fillFaces = [&](FaceRow& out, std::uint32_t quadRow, RowSpan quads) {
-        out.row = quadRow;
         out.first = quads.first;
         out.end = quads.end;
-        out.faces.resize(2 * static_cast<std::size_t>(stride));
-        const Vec3* v = vertices.data() + static_cast<std::size_t>(quadRow) * stride;
-        for (std::uint32_t c = quads.first; c < quads.end; ++c) {
-            const Vec3 &p = v[c], &below = v[c + stride], &right = v[c + 1],
-                       &diagonal = v[c + stride + 1];
-            out.faces[2 * c] = faceOf(p, below, right);
-            out.faces[2 * c + 1] = faceOf(right, below, diagonal);
-        }
+        for (auto* coordinate : {&out.ax, &out.ay, &out.az, &out.bx, &out.by, &out.bz})
+            coordinate->resize(stride);
+        latticeFaces(vertices.data() + static_cast<std::size_t>(quadRow) * stride, stride,
+                     quads.first, quads.end, out.ax.data(), out.ay.data(), out.az.data(),
+                     out.bx.data(), out.by.data(), out.bz.data());
     };
     // The quads a span of vertices touches in a row of quads above or below it.
     auto quadsOf = [&](RowSpan span) {
@@ -256,29 +321,37 @@ void Mesh::recalculateNormals(std::span<const RowSpan> moved) {
             const FaceRow* above = haveAbove ? &rows[0] : nullptr;
             const FaceRow* below = r < quadRows ? &rows[1] : nullptr;
             Vec3* n = normals.data() + static_cast<std::size_t>(r) * stride;
-            for (std::uint32_t c = span.first; c < span.end; ++c) {
-                // By triangle number: the quad up-left's second triangle, the quad up's two,
-                // the quad left's two, the quad here's first.
+            // The same sums one by one, for vertices on the grid's border.
+            auto edgeNormal = [&](std::uint32_t c) {
                 Vec3 sum{0};
                 if (above) {
-                    if (c > 0) sum += above->faces[2 * (c - 1) + 1];
+                    if (c > 0) sum += above->b(c - 1);
                     if (c < quadColumns) {
-                        sum += above->faces[2 * c];
-                        sum += above->faces[2 * c + 1];
+                        sum += above->a(c);
+                        sum += above->b(c);
                     }
                 }
                 if (below) {
                     if (c > 0) {
-                        sum += below->faces[2 * (c - 1)];
-                        sum += below->faces[2 * (c - 1) + 1];
+                        sum += below->a(c - 1);
+                        sum += below->b(c - 1);
                     }
-                    if (c < quadColumns) sum += below->faces[2 * c];
+                    if (c < quadColumns) sum += below->a(c);
                 }
-                n[c] = unitOrUp(sum);
+                n[c] = unitOrUp(sum.x, sum.y, sum.z);
+            };
+            if (above && below) {
+                const std::uint32_t first = std::max(span.first, 1u);
+                const std::uint32_t end = std::max(first, std::min(span.end, quadColumns));
+                for (std::uint32_t c = span.first; c < first; ++c) edgeNormal(c);
+                innerNormals(*above, *below, first, end, n);
+                for (std::uint32_t c = end; c < span.end; ++c) edgeNormal(c);
+            } else {
+                for (std::uint32_t c = span.first; c < span.end; ++c) edgeNormal(c);
             }
         }
         std::swap(rows[0], rows[1]);
-        haveAbove = r < quadRows && rows[0].first < rows[0].end;
+        haveAbove = r < quadRows && !rows[0].empty();
     }
     markVerticesDirty();
 }

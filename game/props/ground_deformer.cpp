@@ -157,36 +157,55 @@ void GroundDeformer::Tick(float deltaTime) {
     const float cx = centre.x, cz = centre.z, rr = radiusSqr, down = depth;
     bool moved = false;
     for (std::uint32_t r = 0; r < rest.rows; ++r) {
-        const bool inReach = r >= dentRows.first && r < dentRows.end;
-        RowSpan span = _offRest[r];
-        if (inReach)
-            span = hull(span, dentColumns);
-        else if (t <= _stoppedAt[r])
-            span = {};
-        _ticked[r] = {};
-        if (isEmpty(span)) continue;
-        _offRest[r] = span;
-        const std::size_t begin = r * columns + span.first;
-        float* const heights = current + begin;
-        const float* const x = restX + begin;
-        const float* const y = restY + begin;
-        const float* const z = restZ + begin;
-        const std::size_t count = span.end - span.first;
-        const bool rowMoved =
-            inReach ? approach(count, heights, t,
-                               [=](std::size_t i) {
-                                   const float dx = x[i] - cx, dz = z[i] - cz;
-                                   const float d2 = dx * dx + dz * dz;
-                                   const float falloff = 1 - d2 / rr;
-                                   return d2 < rr ? y[i] - falloff * falloff * down : y[i];
-                               })
-                    : approach(count, heights, t, [=](std::size_t i) { return y[i]; });
+        const std::size_t row = r * columns;
+        RowSpan& ticked = _ticked[r];
+        ticked = {};
+        // Columns whose vertices aim at their rest heights (all of a row out of reach).
+        auto springBack = [&](RowSpan span) {
+            if (isEmpty(span)) return false;
+            const float* const y = restY + row + span.first;
+            const bool spanMoved = approach(span.end - span.first, current + row + span.first, t,
+                                            [=](std::size_t i) { return y[i]; });
+            if (spanMoved) ticked = hull(ticked, span);
+            return spanMoved;
+        };
+        const RowSpan off = _offRest[r];
+        if (r < dentRows.first || r >= dentRows.end) {
+            if (isEmpty(off) || t <= _stoppedAt[r]) continue;
+            if (springBack(off)) {
+                _stoppedAt[r] = kNotStopped;
+                moved = true;
+            } else {
+                _stoppedAt[r] = std::max(_stoppedAt[r], t);
+            }
+            continue;
+        }
+        // In reach: the dent's columns aim at the dent, those off rest beside them at rest.
+        bool rowMoved = false;
+        if (!isEmpty(dentColumns)) {
+            _offRest[r] = hull(off, dentColumns);
+            const std::size_t begin = row + dentColumns.first;
+            const float* const x = restX + begin;
+            const float* const y = restY + begin;
+            const float* const z = restZ + begin;
+            if (approach(dentColumns.end - dentColumns.first, current + begin, t,
+                         [=](std::size_t i) {
+                             const float dx = x[i] - cx, dz = z[i] - cz;
+                             const float d2 = dx * dx + dz * dz;
+                             const float falloff = 1 - d2 / rr;
+                             return d2 < rr ? y[i] - falloff * falloff * down : y[i];
+                         })) {
+                ticked = dentColumns;
+                rowMoved = true;
+            }
+            rowMoved |= springBack({off.first, std::min(off.end, dentColumns.first)});
+            rowMoved |= springBack({std::max(off.first, dentColumns.end), off.end});
+        } else {
+            rowMoved = springBack(off);
+        }
         if (rowMoved) {
-            _ticked[r] = span;
             _stoppedAt[r] = kNotStopped;
             moved = true;
-        } else if (!inReach) {
-            _stoppedAt[r] = std::max(_stoppedAt[r], t);
         }
     }
 

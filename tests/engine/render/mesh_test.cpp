@@ -170,8 +170,25 @@ bool sameBits(const std::vector<Vec3>& a, const std::vector<Vec3>& b) {
     return true;
 }
 
+// Area-weighted vertex normals as glm spells them, summed triangle by triangle.
+std::vector<Vec3> referenceNormals(const Mesh& m) {
+    std::vector<Vec3> sums(m.vertices.size(), Vec3{0});
+    for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+        const std::uint32_t a = m.indices[t], b = m.indices[t + 1], c = m.indices[t + 2];
+        const Vec3 face = glm::cross(m.vertices[b] - m.vertices[a], m.vertices[c] - m.vertices[a]);
+        sums[a] += face;
+        sums[b] += face;
+        sums[c] += face;
+    }
+    for (Vec3& n : sums) {
+        const float length = glm::length(n);
+        n = length > 1e-12f ? n / length : Vec3{0, 1, 0};
+    }
+    return sums;
+}
+
 // A grid whose vertices move in bands (edges and corners included) over several rounds: the
-// partial pass gives the full pass's normals to the bit after every round.
+// partial pass gives the full pass's normals to the bit after every round, and both are glm's.
 TEST(Mesh, NormalsOfMovedRowsMatchTheFullPassBitForBit) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> height(-0.4f, 0.4f);
@@ -204,6 +221,7 @@ TEST(Mesh, NormalsOfMovedRowsMatchTheFullPassBitForBit) {
             partial->recalculateNormals(moved);
             full->recalculateNormals();
             ASSERT_TRUE(sameBits(partial->normals, full->normals)) << "round " << round;
+            ASSERT_TRUE(sameBits(full->normals, referenceNormals(*full))) << "round " << round;
             EXPECT_GT(partial->version(), version);
         }
     }
