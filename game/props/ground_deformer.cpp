@@ -34,6 +34,19 @@ bool approach(std::size_t count, float* __restrict heights, float t, Target targ
     return moved != 0;
 }
 
+// The working heights of one span of a row as a plain float array: `approach` on the heights of
+// `count` vertices, written back into them when some moved.
+template <class Target>
+bool approachHeights(engine::Vec3* vertices, std::size_t count, float t, Target target) {
+    thread_local std::vector<float> working;
+    if (working.size() < count) working.resize(count);
+    float* const heights = working.data();
+    for (std::size_t i = 0; i < count; ++i) heights[i] = vertices[i].y;
+    if (!approach(count, heights, t, target)) return false;
+    for (std::size_t i = 0; i < count; ++i) vertices[i].y = heights[i];
+    return true;
+}
+
 using RowSpan = engine::render::Mesh::RowSpan;
 
 bool isEmpty(RowSpan s) {
@@ -82,7 +95,6 @@ void GroundDeformer::Awake() {
                          "GroundDeformer on '" + gameObject().name() +
                              "' has no MeshRenderer with a mesh; it does not deform");
     }
-    currentHeights = _rest->y;
     _offRest.assign(_rest->rows, RowSpan{});
     _ticked.assign(_rest->rows, RowSpan{});
     _movedSinceNormals.assign(_rest->rows, RowSpan{});
@@ -137,7 +149,10 @@ void GroundDeformer::Tick(float deltaTime) {
 
     const GroundRestShape& rest = *_rest;
     const std::size_t columns = rest.columns;
-    float* const current = currentHeights.data();
+    // The working heights are the mesh's own (a mesh since resized is left alone).
+    engine::Vec3* const vertices =
+        mesh && mesh->vertices.size() == rest.size() ? mesh->vertices.data() : nullptr;
+    const std::uint32_t rows = vertices ? rest.rows : 0;
     const float* const restX = rest.x.data();
     const float* const restY = rest.y.data();
     const float* const restZ = rest.z.data();
@@ -156,7 +171,7 @@ void GroundDeformer::Tick(float deltaTime) {
     }
     const float cx = centre.x, cz = centre.z, rr = radiusSqr, down = depth;
     bool moved = false;
-    for (std::uint32_t r = 0; r < rest.rows; ++r) {
+    for (std::uint32_t r = 0; r < rows; ++r) {
         const std::size_t row = r * columns;
         RowSpan& ticked = _ticked[r];
         ticked = {};
@@ -164,8 +179,9 @@ void GroundDeformer::Tick(float deltaTime) {
         auto springBack = [&](RowSpan span) {
             if (isEmpty(span)) return false;
             const float* const y = restY + row + span.first;
-            const bool spanMoved = approach(span.end - span.first, current + row + span.first, t,
-                                            [=](std::size_t i) { return y[i]; });
+            const bool spanMoved =
+                approachHeights(vertices + row + span.first, span.end - span.first, t,
+                                [=](std::size_t i) { return y[i]; });
             if (spanMoved) ticked = hull(ticked, span);
             return spanMoved;
         };
@@ -188,13 +204,13 @@ void GroundDeformer::Tick(float deltaTime) {
             const float* const x = restX + begin;
             const float* const y = restY + begin;
             const float* const z = restZ + begin;
-            if (approach(dentColumns.end - dentColumns.first, current + begin, t,
-                         [=](std::size_t i) {
-                             const float dx = x[i] - cx, dz = z[i] - cz;
-                             const float d2 = dx * dx + dz * dz;
-                             const float falloff = 1 - d2 / rr;
-                             return d2 < rr ? y[i] - falloff * falloff * down : y[i];
-                         })) {
+            if (approachHeights(vertices + begin, dentColumns.end - dentColumns.first, t,
+                                [=](std::size_t i) {
+                                    const float dx = x[i] - cx, dz = z[i] - cz;
+                                    const float d2 = dx * dx + dz * dz;
+                                    const float falloff = 1 - d2 / rr;
+                                    return d2 < rr ? y[i] - falloff * falloff * down : y[i];
+                                })) {
                 ticked = dentColumns;
                 rowMoved = true;
             }
@@ -210,8 +226,8 @@ void GroundDeformer::Tick(float deltaTime) {
     }
 
     if (moved) {
-        Upload();
-        for (std::uint32_t r = 0; r < rest.rows; ++r)
+        mesh->markVerticesDirty();
+        for (std::uint32_t r = 0; r < rows; ++r)
             _movedSinceNormals[r] = hull(_movedSinceNormals[r], _ticked[r]);
         if (++frameCounter >= normalUpdateInterval) {
             frameCounter = 0;
@@ -220,22 +236,18 @@ void GroundDeformer::Tick(float deltaTime) {
         return;
     }
     if (inContact) return;
-    for (std::uint32_t r = 0; r < rest.rows; ++r)
+    for (std::uint32_t r = 0; r < rows; ++r)
         for (std::size_t i = r * columns + _offRest[r].first; i < r * columns + _offRest[r].end;
              ++i)
-            if (std::abs(current[i] - restY[i]) > kMoveEpsilon) return;  // stopped short: stays
+            if (std::abs(vertices[i].y - restY[i]) > kMoveEpsilon) return;  // stopped short: stays
     if (GroundDeformerManager* manager = GroundDeformerManager::Instance(world()))
         manager->Unregister(this);
 }
 
-void GroundDeformer::Upload() {
-    if (!mesh || mesh->vertices.size() != currentHeights.size()) return;
-    engine::Vec3* vertices = mesh->vertices.data();
-    const std::size_t columns = _rest->columns;
-    for (std::uint32_t r = 0; r < _rest->rows; ++r)
-        for (std::size_t i = r * columns + _ticked[r].first; i < r * columns + _ticked[r].end; ++i)
-            vertices[i].y = currentHeights[i];
-    mesh->markVerticesDirty();
+std::vector<float> GroundDeformer::CurrentHeights() const {
+    std::vector<float> heights(VertexCount());
+    for (std::size_t i = 0; i < heights.size(); ++i) heights[i] = CurrentHeight(i);
+    return heights;
 }
 
 void GroundDeformer::RecalculateNormals() {

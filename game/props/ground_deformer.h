@@ -57,11 +57,16 @@ public:
     std::vector<engine::Vec3> OriginalVertices() const;
     engine::Vec3 OriginalVertex(std::size_t i) const { return _rest->vertex(i); }
     std::size_t VertexCount() const { return _rest->size(); }
-    // The working copy of vertex i: its rest x and z, its current height.
-    engine::Vec3 CurrentVertex(std::size_t i) const {
-        return {_rest->x[i], currentHeights[i], _rest->z[i]};
+    // The working copy of vertex i: its rest x and z, its current height (the mesh's, which the
+    // ticks change in place).
+    float CurrentHeight(std::size_t i) const {
+        return mesh && mesh->vertices.size() == VertexCount() ? mesh->vertices[i].y : _rest->y[i];
     }
-    const std::vector<float>& CurrentHeights() const { return currentHeights; }
+    engine::Vec3 CurrentVertex(std::size_t i) const {
+        return {_rest->x[i], CurrentHeight(i), _rest->z[i]};
+    }
+    // All of them, a copy.
+    std::vector<float> CurrentHeights() const;
     const engine::render::MeshRef& DeformedMesh() const { return mesh; }
     int FrameCounter() const { return frameCounter; }
     // Contacts that started a dent: ticks in contact that follow one without (or the first).
@@ -70,14 +75,11 @@ public:
 private:
     using RowSpan = engine::render::Mesh::RowSpan;
 
-    void Upload();
     void RecalculateNormals();
 
     engine::render::MeshRef mesh;
     // The rest positions, shared with the patches that rest on the same ones.
     std::shared_ptr<const GroundRestShape> _rest = GroundRestShape::Share({}, 0);
-    // The working copy of the vertices. Only heights ever change, so it is kept as them.
-    std::vector<float> currentHeights;
     // Per row of the rest shape: the columns ever gone over (the vertices outside sit exactly
     // at rest), the columns the latest tick moved, and those moved since the normals were last
     // recomputed; the largest spring-back rate at which nothing in the row moved since it last

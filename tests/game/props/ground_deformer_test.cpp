@@ -304,9 +304,10 @@ TEST_F(GroundDeformerTick, AGridPatchGivesTheBitsOfGoingOverEveryVertex) {
         fast.Tick(dt);
         every.Tick(dt);
         ++step;
-        ASSERT_TRUE(std::equal(fast.CurrentHeights().begin(), fast.CurrentHeights().end(),
-                               every.CurrentHeights().begin(), every.CurrentHeights().end(),
-                               [](float a, float b) { return sameBits(a, b); }))
+        const std::vector<float> fastHeights = fast.CurrentHeights(),
+                                 everyHeights = every.CurrentHeights();
+        ASSERT_TRUE(std::equal(fastHeights.begin(), fastHeights.end(), everyHeights.begin(),
+                               everyHeights.end(), [](float a, float b) { return sameBits(a, b); }))
             << "heights, tick " << step;
         ASSERT_TRUE(sameBits(fast.DeformedMesh()->vertices, every.DeformedMesh()->vertices))
             << "vertices, tick " << step;

@@ -65,7 +65,7 @@ protected:
         return *m;
     }
     static float drop(const game::GroundDeformer& patch, std::size_t i) {
-        return patch.OriginalVertex(i).y - patch.CurrentHeights()[i];
+        return patch.OriginalVertex(i).y - patch.CurrentHeight(i);
     }
     static float largestOffset(const game::GroundDeformer& patch) {
         float largest = 0;
