@@ -23,12 +23,18 @@ bool sameBits(float a, float b) {
     return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
 
+// Row by row of 256 without an early way out, so the comparison runs as vector code.
 bool holds(const GroundRestShape& shape, const std::vector<engine::Vec3>& vertices) {
     if (shape.size() != vertices.size()) return false;
-    for (std::size_t i = 0; i < vertices.size(); ++i)
-        if (!sameBits(shape.x[i], vertices[i].x) || !sameBits(shape.y[i], vertices[i].y) ||
-            !sameBits(shape.z[i], vertices[i].z))
-            return false;
+    constexpr std::size_t kBlock = 256;
+    for (std::size_t begin = 0; begin < vertices.size(); begin += kBlock) {
+        const std::size_t end = std::min(begin + kBlock, vertices.size());
+        bool differs = false;
+        for (std::size_t i = begin; i < end; ++i)
+            differs |= !sameBits(shape.x[i], vertices[i].x) | !sameBits(shape.y[i], vertices[i].y) |
+                       !sameBits(shape.z[i], vertices[i].z);
+        if (differs) return false;
+    }
     return true;
 }
 
