@@ -18,9 +18,10 @@ std::uint64_t hashOf(const std::vector<engine::Vec3>& vertices, std::uint32_t co
     return h;
 }
 
-// The same bits, so a shared shape gives every patch exactly its own results.
-bool sameBits(float a, float b) {
-    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+// 1 where the bits differ: a shared shape must give every patch exactly its own results. An int,
+// so a block's comparisons combine without branches.
+int bitsDiffer(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) != std::bit_cast<std::uint32_t>(b);
 }
 
 // Row by row of 256 without an early way out, so the comparison runs as vector code.
@@ -29,10 +30,10 @@ bool holds(const GroundRestShape& shape, const std::vector<engine::Vec3>& vertic
     constexpr std::size_t kBlock = 256;
     for (std::size_t begin = 0; begin < vertices.size(); begin += kBlock) {
         const std::size_t end = std::min(begin + kBlock, vertices.size());
-        bool differs = false;
+        int differs = 0;
         for (std::size_t i = begin; i < end; ++i)
-            differs |= !sameBits(shape.x[i], vertices[i].x) | !sameBits(shape.y[i], vertices[i].y) |
-                       !sameBits(shape.z[i], vertices[i].z);
+            differs |= bitsDiffer(shape.x[i], vertices[i].x) | bitsDiffer(shape.y[i], vertices[i].y) |
+                       bitsDiffer(shape.z[i], vertices[i].z);
         if (differs) return false;
     }
     return true;
