@@ -68,12 +68,13 @@ public:
         if (isControllerObject(b) &&
             controllerIgnores(*static_cast<const CharacterController*>(colliderOf(b, -1)), a))
             return false;
-        if (!sim_.movesByItself(a) && !sim_.movesByItself(b)) return false;
-        // Only a dynamic body (contacts) or a trigger (overlaps) makes anything of a pair; two
-        // kinematic or fixed objects would be refused at every step (a crowd's capsules on the
-        // ground). A body that turns dynamic re-enters the world and finds its pairs again.
-        return sim_.isDynamicBody(a) || sim_.isDynamicBody(b) || isTriggerObject(a) ||
-               isTriggerObject(b);
+        // Only a dynamic body (contacts) or a trigger beside something that moves by itself
+        // (overlaps) makes anything of a pair; two kinematic or fixed objects would be refused at
+        // every step (a crowd's capsules on the ground). A body that turns dynamic re-enters the
+        // world and finds its pairs again.
+        if (sim_.isDynamicBody(a) || sim_.isDynamicBody(b)) return true;
+        return (isTriggerObject(a) || isTriggerObject(b)) &&
+               (sim_.movesByItself(a) || sim_.movesByItself(b));
     }
 
 private:
@@ -599,17 +600,11 @@ bool Simulation::bodyChildrenChanged(Rigidbody& body) {
     // Moving the body's object moves its parts with it; only a part moved relative to the body
     // needs a new compound.
     for (Collider* c : body.backend().children) {
-        const btTransform& old = c->backend().localInBody;
-        if (&c->transform() == &body.transform()) {
-            // A part on the body's own object: poseInBody's position without its rotation, which
-            // is the body's and never changes.
-            const Vec3 position =
-                (c->center + Vec3{0, c->backend().gridMid, 0}) * body.transform().localScale();
-            if ((toBt(position) - old.getOrigin()).length2() > 1e-10f) return true;
-            continue;
-        }
         const btTransform local = poseInBody(*c, body.transform());
-        if ((local.getOrigin() - old.getOrigin()).length2() > 1e-10f ||
+        const btTransform& old = c->backend().localInBody;
+        if ((local.getOrigin() - old.getOrigin()).length2() > 1e-10f) return true;
+        // A part on the body's own object never turns in it: its rotation is not worked out.
+        if (&c->transform() != &body.transform() &&
             std::abs(std::abs(local.getRotation().dot(old.getRotation())) - 1.0f) > 1e-6f)
             return true;
     }

@@ -277,7 +277,7 @@ void Mesh::recalculateNormals(std::span<const RowSpan> moved) {
     auto affected = [&](std::uint32_t r) {
         RowSpan span{stride, 0};
         for (std::uint32_t m = r == 0 ? 0 : r - 1; m <= std::min(r + 1, quadRows); ++m)
-            if (moved[m].first < moved[m].end) {
+            if (!moved[m].empty()) {
                 span.first = std::min(span.first, moved[m].first == 0 ? 0 : moved[m].first - 1);
                 span.end = std::max(span.end, std::min(moved[m].end + 1, stride));
             }
@@ -297,11 +297,6 @@ void Mesh::recalculateNormals(std::span<const RowSpan> moved) {
     auto quadsOf = [&](RowSpan span) {
         return RowSpan{span.first == 0 ? 0 : span.first - 1, std::min(span.end, quadColumns)};
     };
-    auto hull = [](RowSpan a, RowSpan b) {
-        if (a.first >= a.end) return b;
-        if (b.first >= b.end) return a;
-        return RowSpan{std::min(a.first, b.first), std::max(a.end, b.end)};
-    };
 
     RowSpan next = affected(0);
     bool haveAbove = false;  // rows[0] holds the quad row above the current vertex row
@@ -310,14 +305,14 @@ void Mesh::recalculateNormals(std::span<const RowSpan> moved) {
         next = r < quadRows ? affected(r + 1) : RowSpan{};
         // The quad row below this vertex row serves this row and the next.
         if (r < quadRows) {
-            const RowSpan quads = hull(span.first < span.end ? quadsOf(span) : RowSpan{},
-                                       next.first < next.end ? quadsOf(next) : RowSpan{});
-            if (quads.first < quads.end)
+            const RowSpan quads = RowSpan::hull(span.empty() ? RowSpan{} : quadsOf(span),
+                                                next.empty() ? RowSpan{} : quadsOf(next));
+            if (!quads.empty())
                 fillFaces(rows[1], r, quads);
             else
                 rows[1].end = rows[1].first = 0;
         }
-        if (span.first < span.end) {
+        if (!span.empty()) {
             const FaceRow* above = haveAbove ? &rows[0] : nullptr;
             const FaceRow* below = r < quadRows ? &rows[1] : nullptr;
             Vec3* n = normals.data() + static_cast<std::size_t>(r) * stride;

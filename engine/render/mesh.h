@@ -47,6 +47,13 @@ struct Mesh {
     // The vertices of one row of a grid that moved: columns [first, end).
     struct RowSpan {
         std::uint32_t first = 0, end = 0;
+        bool empty() const { return first >= end; }
+        // The smallest span holding both (an empty one adds nothing).
+        static RowSpan hull(RowSpan a, RowSpan b) {
+            if (a.empty()) return b;
+            if (b.empty()) return a;
+            return {a.first < b.first ? a.first : b.first, a.end > b.end ? a.end : b.end};
+        }
     };
     // The same normals as the full pass, worked out only where they can differ from the last
     // pass's: `moved` holds one span per row of the grid's vertices (latticeRows()) with the

@@ -99,13 +99,9 @@ Frame RenderSystem::collect(World& world) {
                              "' has indices out of range or mismatched arrays; not drawn");
             continue;
         }
-        MeshDraw draw;
-        draw.mesh = renderer->mesh;
-        draw.material = renderer->material ? renderer->material : fallbackMaterial();
-        draw.model = renderer->transform().localToWorld();
+        const Mat4 model = renderer->transform().localToWorld();
         Vec3 lo, hi;
-        worldBounds(draw.model, mesh.boundsMin(), mesh.boundsMax(), lo, hi);
-        draw.distance = glm::length((lo + hi) * 0.5f - eye);
+        worldBounds(model, mesh.boundsMin(), mesh.boundsMax(), lo, hi);
 
         if (quality.shadows && renderer->castShadow && !mesh.vertices.empty()) {
             const Vec3 centre = (lo + hi) * 0.5f;
@@ -121,6 +117,11 @@ Frame RenderSystem::collect(World& world) {
         // Out of the picture: not drawn (its shadow above may still fall into view).
         if (view && !view->mayContain(lo, hi)) continue;
         renderer->markDrawn(frameCount);
+        MeshDraw draw;
+        draw.mesh = renderer->mesh;
+        draw.material = renderer->material ? renderer->material : fallbackMaterial();
+        draw.model = model;
+        draw.distance = glm::length((lo + hi) * 0.5f - eye);
         (draw.material->transparent() ? frame.transparent : frame.opaque)
             .push_back(std::move(draw));
     }

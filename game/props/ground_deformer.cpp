@@ -49,16 +49,6 @@ bool approachHeights(engine::Vec3* vertices, std::size_t count, float t, Target 
 
 using RowSpan = engine::render::Mesh::RowSpan;
 
-bool isEmpty(RowSpan s) {
-    return s.first >= s.end;
-}
-
-RowSpan hull(RowSpan a, RowSpan b) {
-    if (isEmpty(a)) return b;
-    if (isEmpty(b)) return a;
-    return {std::min(a.first, b.first), std::max(a.end, b.end)};
-}
-
 // The first to the last of `count` coordinates (`stride` apart) whose square distance from
 // `centre` is under `rr`. A vertex in the dent (dx^2 + dz^2 < rr) passes this along x and
 // along z, so the dent lies within the band of rows and columns that do.
@@ -177,17 +167,17 @@ void GroundDeformer::Tick(float deltaTime) {
         ticked = {};
         // Columns whose vertices aim at their rest heights (all of a row out of reach).
         auto springBack = [&](RowSpan span) {
-            if (isEmpty(span)) return false;
+            if (span.empty()) return false;
             const float* const y = restY + row + span.first;
             const bool spanMoved =
                 approachHeights(vertices + row + span.first, span.end - span.first, t,
                                 [=](std::size_t i) { return y[i]; });
-            if (spanMoved) ticked = hull(ticked, span);
+            if (spanMoved) ticked = RowSpan::hull(ticked, span);
             return spanMoved;
         };
         const RowSpan off = _offRest[r];
         if (r < dentRows.first || r >= dentRows.end) {
-            if (isEmpty(off) || t <= _stoppedAt[r]) continue;
+            if (off.empty() || t <= _stoppedAt[r]) continue;
             if (springBack(off)) {
                 _stoppedAt[r] = kNotStopped;
                 moved = true;
@@ -198,8 +188,8 @@ void GroundDeformer::Tick(float deltaTime) {
         }
         // In reach: the dent's columns aim at the dent, those off rest beside them at rest.
         bool rowMoved = false;
-        if (!isEmpty(dentColumns)) {
-            _offRest[r] = hull(off, dentColumns);
+        if (!dentColumns.empty()) {
+            _offRest[r] = RowSpan::hull(off, dentColumns);
             const std::size_t begin = row + dentColumns.first;
             const float* const x = restX + begin;
             const float* const y = restY + begin;
@@ -228,7 +218,7 @@ void GroundDeformer::Tick(float deltaTime) {
     if (moved) {
         mesh->markVerticesDirty();
         for (std::uint32_t r = 0; r < rows; ++r)
-            _movedSinceNormals[r] = hull(_movedSinceNormals[r], _ticked[r]);
+            _movedSinceNormals[r] = RowSpan::hull(_movedSinceNormals[r], _ticked[r]);
         if (++frameCounter >= normalUpdateInterval) {
             frameCounter = 0;
             RecalculateNormals();
