@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/contact_receiver.h"
 #include "engine/physics/detail/bullet_math.h"
+#include "engine/physics/detail/shape_overlap.h"
 #include "engine/physics/detail/simulation.h"
 #include "engine/physics/physics_world.h"
 
@@ -202,20 +203,29 @@ void Simulation::gatherContacts(ContactBook& collisions, ContactBook& triggers) 
                                   ghost))
                 continue;
             if (!layersCollide(t->gameObject().layer(), owner->gameObject().layer())) continue;
-            // A pair only means the boxes meet: count real overlaps (no slop).
+            auto note = [&](Collider& other) {
+                if (!takesPart(&other) ||
+                    !layersCollide(t->gameObject().layer(), other.gameObject().layer()))
+                    return;
+                const PairKey key = pairKey(*t, other);
+                ContactRecord& rec = triggers.at(key);
+                if (!rec.a) {
+                    const bool tFirst = keyOf(*t) == key.first;
+                    rec.a = tFirst ? t : &other;
+                    rec.b = tFirst ? &other : t;
+                }
+            };
+            // A pair only means the boxes meet: count real overlaps (no slop). Most pairs are
+            // told apart without Bullet's pair test (shape_overlap.h).
+            overlapping_.clear();
+            if (quickOverlaps(*ghost, *o, overlapping_)) {
+                for (int part : overlapping_)
+                    if (Collider* other = colliderOf(o, part)) note(*other);
+                continue;
+            }
             ProbeContacts cb(
                 ghost, 0, [](const btCollisionObject*) { return true; },
-                [&](Collider& other, const ContactPoint&) {
-                    if (!layersCollide(t->gameObject().layer(), other.gameObject().layer()))
-                        return;
-                    const PairKey key = pairKey(*t, other);
-                    ContactRecord& rec = triggers.at(key);
-                    if (!rec.a) {
-                        const bool tFirst = keyOf(*t) == key.first;
-                        rec.a = tFirst ? t : &other;
-                        rec.b = tFirst ? &other : t;
-                    }
-                });
+                [&](Collider& other, const ContactPoint&) { note(other); });
             world_->contactPairTest(ghost, const_cast<btCollisionObject*>(o), cb);
         }
     }
