@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/detail/bullet_math.h"
+#include "engine/physics/detail/dynamics_world.h"
 #include "engine/physics/detail/simulation.h"
 #include "engine/physics/physics_world.h"
 
@@ -66,6 +67,7 @@ void Rigidbody::setVelocity(Vec3 velocity) {
 }
 
 Vec3 Rigidbody::angularVelocity() const {
+    detail::settleAngularVelocity(*this);
     const btRigidBody* body = backend_->body.get();
     return body ? toVec3(body->getAngularVelocity()) : Vec3{0};
 }

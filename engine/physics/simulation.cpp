@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/detail/bullet_math.h"
+#include "engine/physics/detail/dynamics_world.h"
 #include "engine/physics/detail/shapes.h"
 #include "engine/physics/physics_world.h"
 
@@ -101,8 +102,8 @@ Simulation::Simulation(PhysicsWorld& owner) : owner_(owner) {
     // kinematic capsules spent most of its physics time there).
     broadphase_->m_prediction = 1;
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
-                                                       solver_.get(), configuration_.get());
+    world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                             configuration_.get());
     ghostPairs_ = std::make_unique<btGhostPairCallback>();
     pairFilter_ = std::make_unique<PairFilter>(*this);
     broadphase_->getOverlappingPairCache()->setInternalGhostPairCallback(ghostPairs_.get());
@@ -239,8 +240,10 @@ static float massOf(const Rigidbody& body) {
 }
 
 static bool finitePose(Vec3 p, Quat q) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(q.w) &&
-           std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
+    // x - x is 0 for every finite x and NaN for infinities and NaNs: one test for all seven.
+    const float zero = (p.x - p.x) + (p.y - p.y) + (p.z - p.z) + (q.w - q.w) + (q.x - q.x) +
+                       (q.y - q.y) + (q.z - q.z);
+    return zero == 0;
 }
 
 static void warnNonFinite(const Component& c) {
@@ -344,9 +347,13 @@ void Simulation::detachCollider(Collider& collider) {
 }
 
 void Simulation::syncStandalone(Collider& collider) {
-    ColliderBackend& be = collider.backend();
     const std::uint64_t stamp = collider.transform().worldChangeStamp();
-    if (stamp <= be.seenStamp && collider.center == be.center) return;
+    const ColliderBackend& be = collider.backend();
+    if (stamp > be.seenStamp || collider.center != be.center) syncStandalone(collider, stamp);
+}
+
+void Simulation::syncStandalone(Collider& collider, std::uint64_t stamp) {
+    ColliderBackend& be = collider.backend();
     be.seenStamp = stamp;
     be.center = collider.center;
     if (!be.object) return;
@@ -451,6 +458,7 @@ void Simulation::kinematicChanged(Rigidbody& body) {
 }
 
 void Simulation::rebuildBody(Rigidbody& body) {
+    settleAngularVelocity(body);  // a body turning dynamic keeps its velocities
     BodyBackend& be = body.backend();
     btRigidBody& rb = *be.body;
     if (rb.isInWorld()) world_->removeRigidBody(&rb);
@@ -599,13 +607,19 @@ void Simulation::applyBodySettings(Rigidbody& body, float stepSeconds) {
 bool Simulation::bodyChildrenChanged(Rigidbody& body) {
     // Moving the body's object moves its parts with it; only a part moved relative to the body
     // needs a new compound.
+    const Transform& t = body.transform();
     for (Collider* c : body.backend().children) {
-        const btTransform local = poseInBody(*c, body.transform());
         const btTransform& old = c->backend().localInBody;
+        if (&c->transform() == &t) {
+            // A part on the body's own object never turns in it: only its centre can move
+            // (poseInBody's origin, without its rotation).
+            const Vec3 at = (c->center + Vec3{0, c->backend().gridMid, 0}) * t.localScale();
+            if ((toBt(at) - old.getOrigin()).length2() > 1e-10f) return true;
+            continue;
+        }
+        const btTransform local = poseInBody(*c, t);
         if ((local.getOrigin() - old.getOrigin()).length2() > 1e-10f) return true;
-        // A part on the body's own object never turns in it: its rotation is not worked out.
-        if (&c->transform() != &body.transform() &&
-            std::abs(std::abs(local.getRotation().dot(old.getRotation())) - 1.0f) > 1e-6f)
+        if (std::abs(std::abs(local.getRotation().dot(old.getRotation())) - 1.0f) > 1e-6f)
             return true;
     }
     return false;
@@ -758,14 +772,14 @@ void Simulation::syncTransforms() {
     for (Collider* c : colliders) {
         ColliderBackend& be = c->backend();
         if (be.sim != this) continue;
-        const bool moved =
-            c->transform().worldChangeStamp() > be.seenStamp || c->center != be.center;
+        const std::uint64_t stamp = c->transform().worldChangeStamp();
+        const bool moved = stamp > be.seenStamp || c->center != be.center;
         if (colliderShapeChanged(*c, moved)) {
             removeCollider(*c);
             addCollider(*c);
             continue;
         }
-        if (moved) syncStandalone(*c);
+        if (moved) syncStandalone(*c, stamp);
     }
     syncScratch_ = std::move(colliders);
     for (Rigidbody* b : bodies_) {

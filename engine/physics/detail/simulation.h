@@ -75,6 +75,11 @@ struct BodyBackend {
     bool needsRebuild = false;
     bool warnedNonFinite = false;
     Vec3 velocityBeforeStep{0};
+    // A kinematic body's orientations before and after its last step, while its angular
+    // velocity has not been worked out from them (dynamics_world.h).
+    btMatrix3x3 turnFrom, turnTo;
+    float turnSeconds = 0;
+    bool turnPending = false;
 };
 
 struct JointBackend {
@@ -175,6 +180,8 @@ private:
     bool buildShape(Collider& collider);
     void placeStandalone(Collider& collider);
     void syncStandalone(Collider& collider);
+    // The same, once the caller found the collider moved since `stamp` was last seen.
+    void syncStandalone(Collider& collider, std::uint64_t stamp);
     bool colliderShapeChanged(const Collider& collider, bool moved) const;
     void attachToBody(Collider& collider, Rigidbody& body);
     void makeStandalone(Collider& collider);
@@ -194,8 +201,7 @@ private:
 
     // contacts (contacts.cpp)
     void gatherContacts(ContactBook& collisions, ContactBook& triggers) const;
-    void gatherControllerContacts(CharacterController& controller,
-                                  ContactBook& collisions) const;
+    void gatherControllerContacts(CharacterController& controller, ContactBook& collisions) const;
     // Tells the receivers what began, lasted and ended against the last step's books, which it
     // then replaces with these.
     void dispatchContacts(World& world, ContactBook& collisions, ContactBook& triggers);

@@ -1,6 +1,11 @@
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
+#include "engine/physics/detail/bullet_math.h"
+#include "engine/physics/detail/simulation.h"
 #include "physics_fixture.h"
 
 namespace physics_test {
@@ -111,6 +116,61 @@ TEST_F(BodiesTest, KinematicBodyFollowsItsTransformAndShovesDynamicOnes) {
     EXPECT_NEAR(paddle.transform().position().x, 2, 1e-4f);
     EXPECT_NEAR(paddleBody.velocity().x, 2, 0.01f);
     EXPECT_GT(crate.transform().position().x, 2.3f);
+}
+
+// A kinematic body's velocities are the ones Bullet's own saveKinematicState gives for its last
+// two poses, to the bit, however late they are read.
+TEST_F(BodiesTest, KinematicVelocitiesAreBulletsOwnFromTheLastTwoPoses) {
+    BoxCollider& paddle = box("Paddle", Vec3{0, 1, 0}, Vec3{0.2f, 1, 2});
+    Rigidbody& rb = body(paddle.gameObject());
+    rb.setKinematic(true);
+    frames(1);
+    btBoxShape shape(btVector3(1, 1, 1));
+    btRigidBody reference(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &shape));
+    auto bits = [](Vec3 v) {
+        std::array<std::uint32_t, 3> b;
+        std::memcpy(b.data(), &v, sizeof b);
+        return b;
+    };
+    for (int i = 0; i < 40; ++i) {
+        const btTransform before = rb.backend().body->getWorldTransform();
+        Transform& t = paddle.transform();
+        t.setPosition(t.position() + Vec3{0.013f * static_cast<float>(i % 5), 0, 0.02f});
+        // Turns of several sizes about changing axes, and some frames without any.
+        if (i % 4 != 3)
+            t.setRotation(glm::angleAxis(0.05f * static_cast<float>(i % 7),
+                                         glm::normalize(Vec3{1, static_cast<float>(i), 2})) *
+                          t.rotation());
+        frames(1);
+        reference.setInterpolationWorldTransform(before);
+        reference.setWorldTransform(rb.backend().body->getWorldTransform());
+        reference.saveKinematicState(kFrame);
+        if (i % 3 == 0) continue;  // left unread for a step: the next one replaces it
+        EXPECT_EQ(bits(rb.angularVelocity()), bits(detail::toVec3(reference.getAngularVelocity())))
+            << "frame " << i;
+        EXPECT_EQ(bits(rb.velocity()), bits(detail::toVec3(reference.getLinearVelocity())))
+            << "frame " << i;
+    }
+}
+
+// The solver sees a kinematic body's turn: a crate resting on a spinning turntable is carried.
+TEST_F(BodiesTest, ACrateOnASpinningKinematicTurntableTurnsWithIt) {
+    ground();
+    BoxCollider& table = box("Table", Vec3{0, 0.1f, 0}, Vec3{4, 0.2f, 4});
+    body(table.gameObject()).setKinematic(true);
+    BoxCollider& crate = box("Crate", Vec3{1.2f, 0.45f, 0}, Vec3{0.5f, 0.5f, 0.5f});
+    body(crate.gameObject(), 1);
+    frames(10);  // settles on the table
+    const float turnPerFrame = glm::radians(90.0f) * kFrame;
+    for (int i = 0; i < 50; ++i) {
+        table.transform().setRotation(glm::angleAxis(turnPerFrame, Vec3{0, 1, 0}) *
+                                      table.transform().rotation());
+        frames(1);
+    }
+    // A quarter turn of the table in that second: the crate, slipping as it starts, went a good
+    // part of the way round with it (a solver blind to the turn leaves it where it was).
+    const Vec3 p = crate.transform().position();
+    EXPECT_GT(glm::degrees(std::atan2(-p.z, p.x)), 30.0f);
 }
 
 TEST_F(BodiesTest, CollidersOnChildObjectsMoveWithTheirBody) {

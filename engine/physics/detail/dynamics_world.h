@@ -1,0 +1,29 @@
+#pragma once
+// The Bullet world, with kinematic bodies' angular velocities worked out only when something
+// needs them. At every step Bullet derives each kinematic body's velocities from its previous and
+// current pose; the angular one (a matrix inverse and product, a rotation, an arc cosine) is most
+// of what a crowd of kinematic capsules costs there, and only the solver (for bodies that touch
+// something or are jointed) and readers of Rigidbody::angularVelocity use it. The linear velocity
+// is set as Bullet sets it; for the angular one the two orientations are kept and Bullet's own
+// computation runs on them when it is first needed, to the same bits.
+#include <btBulletDynamicsCommon.h>
+
+namespace engine::physics {
+class Rigidbody;
+}
+
+namespace engine::physics::detail {
+
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void saveKinematicState(btScalar timeStep) override;
+    void solveConstraints(btContactSolverInfo& solverInfo) override;
+};
+
+// Gives the body the angular velocity its last step left pending, if any.
+void settleAngularVelocity(const Rigidbody& body);
+
+}  // namespace engine::physics::detail

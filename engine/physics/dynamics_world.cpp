@@ -1,0 +1,72 @@
+// Kinematic bodies' velocities, the angular one on demand (see detail/dynamics_world.h).
+#include "engine/physics/detail/dynamics_world.h"
+
+#include "engine/physics/detail/simulation.h"
+
+namespace engine::physics::detail {
+
+namespace {
+
+void settle(const btCollisionObject* object) {
+    if (const Rigidbody* body = Simulation::bodyOf(object)) settleAngularVelocity(*body);
+}
+
+}  // namespace
+
+void settleAngularVelocity(const Rigidbody& body) {
+    BodyBackend& be = body.backend();
+    if (!be.turnPending) return;
+    be.turnPending = false;
+    if (!be.body) return;
+    // btRigidBody::saveKinematicState's angular half, on the orientations it would have used.
+    btVector3 axis;
+    btScalar angle;
+    btTransformUtil::calculateDiffAxisAngle(btTransform(be.turnFrom), btTransform(be.turnTo), axis,
+                                            angle);
+    const btVector3 angular = axis * angle / be.turnSeconds;
+    be.body->setAngularVelocity(angular);
+    be.body->setInterpolationAngularVelocity(angular);
+}
+
+void DynamicsWorld::saveKinematicState(btScalar timeStep) {
+    // The bodies btDiscreteDynamicsWorld::saveKinematicState visits, in its order.
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btRigidBody* rb = btRigidBody::upcast(m_collisionObjects[i]);
+        if (!rb || rb->getActivationState() == ISLAND_SLEEPING || !rb->isKinematicObject())
+            continue;
+        const Rigidbody* body = Simulation::bodyOf(rb);
+        if (!body || rb->getMotionState() || timeStep == btScalar(0)) {
+            rb->saveKinematicState(timeStep);
+            continue;
+        }
+        BodyBackend& be = body->backend();
+        const btTransform& from = rb->getInterpolationWorldTransform();
+        const btTransform& to = rb->getWorldTransform();
+        const btVector3 linear = (to.getOrigin() - from.getOrigin()) / timeStep;
+        rb->setLinearVelocity(linear);
+        rb->setInterpolationLinearVelocity(linear);
+        be.turnFrom = from.getBasis();
+        be.turnTo = to.getBasis();
+        be.turnSeconds = timeStep;
+        be.turnPending = true;
+        rb->setInterpolationWorldTransform(to);
+    }
+}
+
+void DynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
+    // The solver reads the velocities of the bodies in contacts and joints.
+    btDispatcher* dispatcher = getDispatcher();
+    for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
+        const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        settle(m->getBody0());
+        settle(m->getBody1());
+    }
+    for (int i = 0; i < getNumConstraints(); ++i) {
+        const btTypedConstraint* c = getConstraint(i);
+        settle(&c->getRigidBodyA());
+        settle(&c->getRigidBodyB());
+    }
+    btDiscreteDynamicsWorld::solveConstraints(solverInfo);
+}
+
+}  // namespace engine::physics::detail
