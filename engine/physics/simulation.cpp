@@ -61,6 +61,14 @@ public:
         const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
         const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
         if (!a->getUserPointer() || !b->getUserPointer()) return false;
+        // Only a dynamic body (contacts) or a trigger beside something that moves by itself
+        // (overlaps) makes anything of a pair; two kinematic or fixed objects would be refused at
+        // every step (a crowd's capsules on the ground). A body that turns dynamic re-enters the
+        // world and finds its pairs again. Asked first: it refuses most pairs a crowd meets.
+        if (!sim_.isDynamicBody(a) && !sim_.isDynamicBody(b) &&
+            !((isTriggerObject(a) || isTriggerObject(b)) &&
+              (sim_.movesByItself(a) || sim_.movesByItself(b))))
+            return false;
         const Rigidbody* ba = attachedBody(a);
         if (ba && ba == attachedBody(b)) return false;  // parts of one body
         if (isControllerObject(a) &&
@@ -69,13 +77,7 @@ public:
         if (isControllerObject(b) &&
             controllerIgnores(*static_cast<const CharacterController*>(colliderOf(b, -1)), a))
             return false;
-        // Only a dynamic body (contacts) or a trigger beside something that moves by itself
-        // (overlaps) makes anything of a pair; two kinematic or fixed objects would be refused at
-        // every step (a crowd's capsules on the ground). A body that turns dynamic re-enters the
-        // world and finds its pairs again.
-        if (sim_.isDynamicBody(a) || sim_.isDynamicBody(b)) return true;
-        return (isTriggerObject(a) || isTriggerObject(b)) &&
-               (sim_.movesByItself(a) || sim_.movesByItself(b));
+        return true;
     }
 
 private:
