@@ -18,6 +18,10 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
+    // The engine's bodies have no motion states (dynamic ones write their poses to the
+    // transforms after the step), so Bullet's pass over every object would find nothing to do.
+    void synchronizeMotionStates() override {}
+
 protected:
     void saveKinematicState(btScalar timeStep) override;
     void solveConstraints(btContactSolverInfo& solverInfo) override;
