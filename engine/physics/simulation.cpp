@@ -452,6 +452,7 @@ void Simulation::removeBody(Rigidbody& body) {
     for (Collider* c : orphans) c->backend().body = nullptr;
     be.body.reset();
     be.compound.reset();
+    be.turnPending = false;  // a body that comes back starts at rest
     be.sim = nullptr;
     std::erase(bodies_, &body);
     // Its colliders stay: they join the next body up the hierarchy or become static.
