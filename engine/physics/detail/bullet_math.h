@@ -3,6 +3,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 #include "engine/math/math.h"
@@ -30,16 +31,15 @@ inline btTransform toBt(const Vec3& position, const Quat& rotation) {
 // out unchanged; a zero one is a sum of three signed zeros, negative only when every entry of
 // its row carries a minus sign.
 inline btMatrix3x3 timesIdentity(const btMatrix3x3& m) {
-    float e[3][3];
+    btMatrix3x3 out = m;
     for (int i = 0; i < 3; ++i) {
-        std::uint32_t bits[3];
-        for (int j = 0; j < 3; ++j) bits[j] = std::bit_cast<std::uint32_t>(m[i][j]);
-        const std::uint32_t zero = bits[0] & bits[1] & bits[2] & 0x80000000u;
+        const btVector3& row = m[i];
+        const bool allNegative =
+            std::signbit(row.x()) && std::signbit(row.y()) && std::signbit(row.z());
         for (int j = 0; j < 3; ++j)
-            e[i][j] = std::bit_cast<float>((bits[j] << 1) == 0 ? zero : bits[j]);
+            if (row[j] == 0) out[i][j] = allNegative ? -0.0f : 0.0f;
     }
-    return btMatrix3x3(e[0][0], e[0][1], e[0][2], e[1][0], e[1][1], e[1][2], e[2][0], e[2][1],
-                       e[2][2]);
+    return out;
 }
 
 // Whether m is the identity to the bit (off-diagonal zeros positive).
