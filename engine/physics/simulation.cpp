@@ -397,13 +397,7 @@ static btTransform poseInBody(const Collider& part, const Transform& bodyTransfo
 
 btTransform Simulation::objectPoseToBody(const Rigidbody& body, Vec3 position,
                                          Quat rotation) const {
-    const BodyBackend& be = body.backend();
-    const btTransform pose = toBt(position, rotation);
-    // A body whose centre of mass frame is not turned (one capsule, one box) needs only its
-    // offset: the same bits as the full product.
-    if (be.principalUnturned)
-        return btTransform(timesIdentity(pose.getBasis()), pose(be.principal.getOrigin()));
-    return pose * be.principal;
+    return toBt(position, rotation) * body.backend().principal;
 }
 
 void Simulation::addBody(Rigidbody& body) {
@@ -513,7 +507,6 @@ void Simulation::rebuildBody(Rigidbody& body) {
             compound->updateChildTransform(i, shift * compound->getChildTransform(i), false);
         compound->recalculateLocalAabb();
     }
-    be.principalUnturned = isIdentity(be.principal.getBasis());
     rb.setCollisionShape(compound.get());
     be.compound = std::move(compound);
 

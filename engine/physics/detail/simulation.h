@@ -64,7 +64,6 @@ struct BodyBackend {
     std::unique_ptr<btCompoundShape> compound;
     std::vector<Collider*> children;                     // compound child i is children[i]
     btTransform principal = btTransform::getIdentity();  // centre of mass frame in object space
-    bool principalUnturned = true;                       // its basis is the identity, to the bit
     btVector3 unitInertia{0.1f, 0.1f, 0.1f};             // local inertia for a mass of 1
     Vec3 writtenPosition{0};           // the pose last written to (or read from) the
     Quat writtenRotation{1, 0, 0, 0};  // transform, to notice teleports
