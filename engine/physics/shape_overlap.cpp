@@ -83,6 +83,17 @@ Answer classify(const Rounded& a, const Rounded& b) {
     // Spheres around the cores first: most pairs only have their padded boxes meet.
     const float far = a.bound + b.bound + reach + kSure;
     if (centres.length2() > far * far) return Answer::Apart;
+    auto apartAlong = [&](const btVector3& axis) {
+        const float length2 = axis.length2();
+        if (!(length2 > 1e-12f)) return false;
+        const btVector3 n = axis / std::sqrt(length2);
+        return std::abs(centres.dot(n)) - extent(a, n) - extent(b, n) - reach > kSure;
+    };
+    // The shapes' own axes (a box's faces, a capsule's line) part most of the rest cheaply.
+    for (int i = 0; i < a.axes; ++i)
+        if (apartAlong(a.axis[i])) return Answer::Apart;
+    for (int i = 0; i < b.axes; ++i)
+        if (apartAlong(b.axis[i])) return Answer::Apart;
     // Alternating nearest points close in on the cores' nearest pair from above.
     btVector3 pa = nearestInCore(a, b.centre);
     btVector3 pb = nearestInCore(b, pa);
@@ -90,17 +101,7 @@ Answer classify(const Rounded& a, const Rounded& b) {
     pb = nearestInCore(b, pa);
     const btVector3 between = pb - pa;
     if (between.length() < reach - kSure) return Answer::Overlapping;
-    auto apartAlong = [&](const btVector3& axis) {
-        const float length2 = axis.length2();
-        if (!(length2 > 1e-12f)) return false;
-        const btVector3 n = axis / std::sqrt(length2);
-        return std::abs(centres.dot(n)) - extent(a, n) - extent(b, n) - reach > kSure;
-    };
     if (apartAlong(between)) return Answer::Apart;
-    for (int i = 0; i < a.axes; ++i)
-        if (apartAlong(a.axis[i])) return Answer::Apart;
-    for (int i = 0; i < b.axes; ++i)
-        if (apartAlong(b.axis[i])) return Answer::Apart;
     return Answer::Unsure;
 }
 
