@@ -23,8 +23,8 @@ constexpr int kFakeRunId = Animator::stringToHash("FakeRun");
 constexpr float kMinEventWeight = 1e-3f;
 constexpr int kMaxContactsPerFrame = 4;  // a long frame does not fire a burst of footsteps
 
-constexpr const char* kClipNames[] = {"Idle",      "Walk",  "Run",     "FakeRun",
-                                      "JumpStart", "InAir", "JumpLand"};
+constexpr std::string_view kClipNames[] = {"Idle",      "Walk",  "Run",     "FakeRun",
+                                           "JumpStart", "InAir", "JumpLand"};
 
 // Cross-fade time into each state.
 float fadeSeconds(AnimatorState state) {
@@ -45,6 +45,22 @@ float fadeSeconds(AnimatorState state) {
 
 bool airborne(AnimatorState state) {
     return state == AnimatorState::JumpStart || state == AnimatorState::InAir;
+}
+
+// math::repeat, without its division and floors for a time already in [0, length), which it
+// returns unchanged (t / length rounds below 1 there).
+float wrap(float t, float length) {
+    return t > 0 && t < length ? t : math::repeat(t, length);
+}
+
+// The foot contacts a gait passes from one phase to the next: they lie at every half cycle (left
+// at 0, right at 0.5). For non-negative phases a truncation is the floor.
+int contactsBetween(float fromPhase, float toPhase) {
+    const float from = fromPhase * 2.0f, to = toPhase * 2.0f;
+    constexpr float kExactInts = 1 << 30;
+    if (from >= 0 && to >= 0 && from < kExactInts && to < kExactInts)
+        return static_cast<int>(to) - static_cast<int>(from);
+    return static_cast<int>(std::floor(to) - std::floor(from));
 }
 
 }  // namespace
@@ -81,20 +97,32 @@ const V* Animator::lookUp(const std::vector<Parameter<V>>& list, int id) {
 }
 
 Animator::Animator() {
-    // The parameters the motors write, so setting them allocates nothing after this.
+    // The parameters the motors write, so setting them allocates nothing after this; in the
+    // order of FloatPlace and BoolPlace.
     floats_.reserve(4);
     bools_.reserve(6);
-    slot(floats_, kMotionSpeedId) = 1.0f;
-    slot(floats_, kSpeedId) = 0.0f;
-    slot(bools_, kGroundedId) = true;
+    floats_.push_back({kMotionSpeedId, 1.0f});
+    floats_.push_back({kSpeedId, 0.0f});
+    bools_.push_back({kGroundedId, true});
+    bools_.push_back({kJumpId, false});
+    bools_.push_back({kFreeFallId, false});
+    bools_.push_back({kFakeRunId, false});
 }
 
 void Animator::setBool(int id, bool value) {
-    slot(bools_, id) = value;
+    bool& slotValue = slot(bools_, id);
+    if (slotValue == value) return;
+    slotValue = value;
+    choiceSettled_ = false;
 }
 void Animator::setFloat(int id, float value) {
-    // A NaN would poison every blend weight and bone from here on.
-    slot(floats_, id) = std::isfinite(value) ? value : 0.0f;
+    setFloatAt(floatIndex(id), value);
+}
+int Animator::floatIndex(int id) {
+    for (std::size_t i = 0; i < floats_.size(); ++i)
+        if (floats_[i].id == id) return static_cast<int>(i);
+    floats_.push_back({id, 0.0f});
+    return static_cast<int>(floats_.size() - 1);
 }
 bool Animator::getBool(int id) const {
     const bool* value = lookUp(bools_, id);
@@ -151,7 +179,11 @@ bool Animator::rigDrawn() {
     // MeshRenderer::isVisible, with the frame count read once; a run that draws nothing (headless)
     // answers without visiting the renderers.
     const long previousFrame = world().time().frameCount - 1;
-    if (!render::anythingDrawnSince(world(), previousFrame)) return false;
+    if (!drawnFrames_) drawnFrames_ = &render::drawnFrames(world());
+    return drawnFrames_->since(previousFrame) && renderersDrawnSince(previousFrame);
+}
+
+bool Animator::renderersDrawnSince(long frame) {
     // The renderers are looked up once per rig, not every frame.
     const ObjectId root = rig.bones[0].transform.id();
     if (renderersOf_ != root || renderers_.empty()) {
@@ -164,7 +196,7 @@ bool Animator::rigDrawn() {
     }
     for (const Ref<render::MeshRenderer>& ref : renderers_)
         if (const render::MeshRenderer* renderer = ref.get();
-            renderer && renderer->drawnSince(previousFrame))
+            renderer && renderer->drawnSince(frame))
             return true;
     return false;
 }
@@ -183,10 +215,12 @@ void Animator::evaluate(float deltaTime) {
 }
 
 void Animator::chooseState() {
-    const bool grounded = getBool(kGroundedId);
-    const bool jump = getBool(kJumpId);
-    const bool freeFall = getBool(kFreeFallId);
-    const bool fakeRun = getBool(kFakeRunId);
+    if (choiceSettled_) return;
+    const bool grounded = boolAt(kGroundedPlace);
+    const bool jump = boolAt(kJumpPlace);
+    const bool freeFall = boolAt(kFreeFallPlace);
+    const bool fakeRun = boolAt(kFakeRunPlace);
+    const AnimatorState before = state_;
     if (!jump) jumpSeenFalse_ = true;
 
     // A set "Jump" starts a jump once it was seen false since the last one, or once the character
@@ -222,6 +256,10 @@ void Animator::chooseState() {
                 enterState(grounds);
             break;
     }
+    // Kept Locomotion or FakeRun: there the choice reads nothing but the bools (jumpSeenFalse_
+    // has already taken them in), so until one changes it would keep the state again.
+    choiceSettled_ = state_ == before &&
+                     (state_ == AnimatorState::Locomotion || state_ == AnimatorState::FakeRun);
 }
 
 void Animator::enterState(AnimatorState next) {
@@ -232,9 +270,11 @@ void Animator::enterState(AnimatorState next) {
     if (airborne(next) && !airborne(state_)) airTime_ = 0;
     state_ = next;
     stateTime_ = 0;
+    weightsSettled_ = false;
 }
 
 void Animator::fadeWeights(float deltaTime) {
+    if (weightsSettled_) return;
     const int current = static_cast<int>(state_);
     const float before = stateWeights_[current];
     const float after = math::moveTowards(before, 1.0f, deltaTime / fadeSeconds(state_));
@@ -243,10 +283,12 @@ void Animator::fadeWeights(float deltaTime) {
     const float scale = othersBefore > 1e-6f ? (1.0f - after) / othersBefore : 0.0f;
     for (int i = 0; i < kStateCount; ++i)
         stateWeights_[i] = i == current ? after : stateWeights_[i] * scale;
+    // From full weight the fade gives full weight and zeros again, whatever the time.
+    weightsSettled_ = before == 1.0f;
 }
 
 void Animator::computeClipWeights() {
-    const float speed = std::max(0.0f, getFloat(kSpeedId));
+    const float speed = std::max(0.0f, floatAt(kSpeedPlace));
     float idle = 0, walk = 0, run = 0;
     if (speed <= 0) {
         idle = 1;
@@ -271,7 +313,7 @@ void Animator::computeClipWeights() {
 }
 
 void Animator::advanceClips(float deltaTime) {
-    idleTime_ = math::repeat(idleTime_ + deltaTime, 42.0f);  // a common period of the idle sways
+    idleTime_ = wrap(idleTime_ + deltaTime, 42.0f);  // a common period of the idle sways
     airTime_ += deltaTime;
     jumpTime_ += deltaTime;
     const float landBefore = landTime_;
@@ -279,7 +321,7 @@ void Animator::advanceClips(float deltaTime) {
 
     // Walk and Run share one normalised phase (so their feet agree) whose length is the blend of
     // their cycle lengths; past the run threshold the cycle speeds up with the speed.
-    const float speed = std::max(0.0f, getFloat(kSpeedId));
+    const float speed = std::max(0.0f, floatAt(kSpeedPlace));
     const float locomotion = clipWeights_[kWalk] + clipWeights_[kRun];
     if (locomotion > 0) {
         const float cycle = (clipWeights_[kWalk] * clips::kWalkCycleSeconds +
@@ -287,60 +329,76 @@ void Animator::advanceClips(float deltaTime) {
                             locomotion;
         const float boost =
             runSpeedThreshold > 0 ? std::max(1.0f, speed / runSpeedThreshold) : 1.0f;
-        const float rate = std::max(0.0f, getFloat(kMotionSpeedId)) * boost / cycle;
+        const float rate = std::max(0.0f, floatAt(kMotionSpeedPlace)) * boost / cycle;
         const float from = locomotionPhase_;
         const float to = from + rate * deltaTime;
-        fireFootsteps(kWalk, from, to);
-        fireFootsteps(kRun, from, to);
-        locomotionPhase_ = math::repeat(to, 1.0f);
+        if (!(clipWeights_[kWalk] < kMinEventWeight) || !(clipWeights_[kRun] < kMinEventWeight)) {
+            const int contacts = contactsBetween(from, to);
+            fireFootsteps(kWalk, contacts);
+            fireFootsteps(kRun, contacts);
+        }
+        locomotionPhase_ = wrap(to, 1.0f);
     }
     // The in-place run keeps its own pace: the run machine, not the stick, drives it.
     const float from = fakeRunPhase_;
     const float to = from + deltaTime / clips::kRunCycleSeconds;
-    fireFootsteps(kFakeRun, from, to);
-    fakeRunPhase_ = math::repeat(to, 1.0f);
+    if (!(clipWeights_[kFakeRun] < kMinEventWeight))
+        fireFootsteps(kFakeRun, contactsBetween(from, to));
+    fakeRunPhase_ = wrap(to, 1.0f);
 
     if (state_ == AnimatorState::JumpLand && landBefore < clips::kLandEventSeconds &&
         landTime_ >= clips::kLandEventSeconds)
         queue("OnLand", kJumpLand);
 }
 
-void Animator::fireFootsteps(int clip, float fromPhase, float toPhase) {
-    if (clipWeights_[clip] < kMinEventWeight) return;
-    // Contacts lie at every half cycle (left at 0, right at 0.5).
-    const int crossed = static_cast<int>(std::floor(toPhase * 2.0f) - std::floor(fromPhase * 2.0f));
-    for (int i = 0; i < std::min(crossed, kMaxContactsPerFrame); ++i) queue("OnFootstep", clip);
+void Animator::fireFootsteps(int clip, int contacts) {
+    // Clips of (next to) no weight fire nothing.
+    if (contacts <= 0 || clipWeights_[clip] < kMinEventWeight) return;
+    for (int i = 0; i < std::min(contacts, kMaxContactsPerFrame); ++i) queue("OnFootstep", clip);
 }
 
-void Animator::queue(const char* functionName, int clip) {
+void Animator::queue(std::string_view functionName, int clip) {
     pending_.push_back({functionName, clipWeights_[clip], kClipNames[clip]});
 }
 
 void Animator::deliverEvents() {
     if (pending_.empty()) return;
     // Receivers may add or remove components while they handle an event: work on handles. The
-    // lists ping-pong with the animator's own, so a footstep allocates nothing.
-    std::vector<Ref<Component>> receivers = std::move(receivers_);
-    receivers.clear();
-    for (const auto& c : gameObject().components())
-        if (c->alive() && dynamic_cast<AnimationEventReceiver*>(c.get()))
-            receivers.emplace_back(c.get());
+    // lists ping-pong with the animator's own, so a footstep allocates nothing (a delivery nested
+    // in a handler finds its own).
+    std::vector<Receiver> receivers = std::move(receivers_);
+    std::vector<ObjectId> among = std::move(receiversAmong_);
+    findReceivers(receivers, among);
     std::vector<AnimationEvent> events = std::move(delivering_);
     events.clear();
     events.swap(pending_);
     for (const AnimationEvent& event : events) {
-        for (const Ref<Component>& ref : receivers) {
-            Component* component = ref.get();
+        for (const Receiver& r : receivers) {
+            Component* component = r.component.get();
             if (!component || !component->isActiveAndEnabled()) continue;
-            auto* receiver = dynamic_cast<AnimationEventReceiver*>(component);
             world().safeCall(*component, "onAnimationEvent",
-                             [&] { receiver->onAnimationEvent(event); });
+                             [&] { r.receiver->onAnimationEvent(event); });
         }
     }
     events.clear();
-    receivers.clear();
     delivering_ = std::move(events);
     receivers_ = std::move(receivers);
+    receiversAmong_ = std::move(among);
+}
+
+void Animator::findReceivers(std::vector<Receiver>& receivers, std::vector<ObjectId>& among) {
+    const auto& components = gameObject().components();
+    if (std::equal(among.begin(), among.end(), components.begin(), components.end(),
+                   [](ObjectId id, const auto& c) { return id == c->id(); }))
+        return;
+    receivers.clear();
+    among.clear();
+    for (const auto& c : components) {
+        among.push_back(c->id());
+        // One that is being destroyed reads absent at delivery.
+        if (auto* receiver = dynamic_cast<AnimationEventReceiver*>(c.get()))
+            receivers.push_back({Ref<Component>(c.get()), receiver});
+    }
 }
 
 void Animator::poseRig() {

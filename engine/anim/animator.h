@@ -18,16 +18,18 @@
 // bones are posed before the camera looks at them.
 //
 // While enabled the animator writes every bound bone's local position and rotation each frame and
-// keeps the bones' rigid bodies kinematic. With cullingMode CullUpdateTransforms it writes them only
-// while a renderer of the rig was drawn in the latest rendered frame: the state machine, the clip
-// times and the events go on regardless, and since a pose depends on nothing but those, posing
-// later (the next drawn frame, or poseNow) gives the bones exactly the values they would have had. When it is disabled it stops writing and, with
-// releaseBodiesWhenDisabled (the default), hands the bodies to the physics engine (not kinematic)
-// once, so the rig drops as a ragdoll; after that it does not touch them again until it is
-// enabled, when it takes the bones back (kinematic, rest-based pose at once).
+// keeps the bones' rigid bodies kinematic. With cullingMode CullUpdateTransforms it writes them
+// only while a renderer of the rig was drawn in the latest rendered frame: the state machine, the
+// clip times and the events go on regardless, and since a pose depends on nothing but those, posing
+// later (the next drawn frame, or poseNow) gives the bones exactly the values they would have had.
+// When it is disabled it stops writing and, with releaseBodiesWhenDisabled (the default), hands the
+// bodies to the physics engine (not kinematic) once, so the rig drops as a ragdoll; after that it
+// does not touch them again until it is enabled, when it takes the bones back (kinematic,
+// rest-based pose at once).
 #include <array>
+#include <cassert>
+#include <cmath>
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,10 +40,11 @@
 
 namespace engine::anim {
 
+// The names are the animator's own constants: a receiver may keep them.
 struct AnimationEvent {
-    std::string functionName;  // "OnFootstep", "OnLand"
-    float clipWeight = 0;      // weight of the firing clip in the current blend, 0..1
-    std::string clipName;      // "Walk", "Run", "FakeRun", "JumpLand"
+    std::string_view functionName;  // "OnFootstep", "OnLand"
+    float clipWeight = 0;           // weight of the firing clip in the current blend, 0..1
+    std::string_view clipName;      // "Walk", "Run", "FakeRun", "JumpLand"
 };
 
 // Mixin for components on the animator's object (second base class).
@@ -89,6 +92,14 @@ public:
     // Unset parameters read false / 0, except "Grounded" (starts true) and "MotionSpeed" (1).
     bool getBool(int id) const;
     float getFloat(int id) const;
+    // The place of a float parameter, made if missing. It stays put for the animator's life, so a
+    // writer that sets the parameter every frame looks it up once and then uses setFloatAt.
+    int floatIndex(int id);
+    void setFloatAt(int index, float value) {
+        assert(index >= 0 && static_cast<std::size_t>(index) < floats_.size() && "no floatIndex");
+        // A NaN would poison every blend weight and bone from here on.
+        floats_[static_cast<std::size_t>(index)].value = std::isfinite(value) ? value : 0.0f;
+    }
     void setBool(std::string_view name, bool value) { setBool(stringToHash(name), value); }
     void setFloat(std::string_view name, float value) { setFloat(stringToHash(name), value); }
     bool getBool(std::string_view name) const { return getBool(stringToHash(name)); }
@@ -123,15 +134,19 @@ private:
     void fadeWeights(float deltaTime);
     void computeClipWeights();
     void advanceClips(float deltaTime);
-    void fireFootsteps(int clip, float fromPhase, float toPhase);
-    void queue(const char* functionName, int clip);
+    void fireFootsteps(int clip, int contacts);
+    void queue(std::string_view functionName, int clip);
     void deliverEvents();
+    struct Receiver;
+    void findReceivers(std::vector<Receiver>& receivers, std::vector<ObjectId>& among);
     void poseRig();
     void takeBones();
     bool rigDrawn();
+    bool renderersDrawnSince(long frame);
 
-    // A handful of parameters each, asked several times a frame: a short list searched in place
-    // beats a hash map.
+    // A handful of parameters each: a short list searched in place beats a hash map. The ones the
+    // state machine reads sit at fixed places (made by the constructor), so it reads them without
+    // a search.
     template <class V>
     struct Parameter {
         int id;
@@ -141,12 +156,21 @@ private:
     static V& slot(std::vector<Parameter<V>>& list, int id);
     template <class V>
     static const V* lookUp(const std::vector<Parameter<V>>& list, int id);
+    enum BoolPlace { kGroundedPlace, kJumpPlace, kFreeFallPlace, kFakeRunPlace };
+    enum FloatPlace { kMotionSpeedPlace, kSpeedPlace };
+    bool boolAt(BoolPlace place) const { return bools_[place].value; }
+    float floatAt(FloatPlace place) const { return floats_[place].value; }
     std::vector<Parameter<bool>> bools_;
     std::vector<Parameter<float>> floats_;
     AnimatorState state_ = AnimatorState::Locomotion;
     float stateTime_ = 0;        // seconds in the current state
     bool sawAirborne_ = false;   // "Grounded" read false since the airborne state began
     bool jumpSeenFalse_ = true;  // "Jump" read false since the last jump began
+    // The last choice kept a grounded state and no bool changed since: in Locomotion and FakeRun
+    // the choice depends on nothing else, so it would keep it again.
+    bool choiceSettled_ = false;
+    // The current state has the full weight and the others none, so a fade leaves them as they are.
+    bool weightsSettled_ = false;
     std::array<float, kStateCount> stateWeights_{1, 0, 0, 0, 0};
     std::array<float, kClipCount> clipWeights_{};
     float locomotionPhase_ = 0;  // normalised, shared by Walk and Run
@@ -159,9 +183,18 @@ private:
     // The rig's renderers, found when the bones are taken; the root bone they were found for.
     std::vector<Ref<render::MeshRenderer>> renderers_;
     ObjectId renderersOf_;
+    // The world's record of its latest drawn frame, found on the first evaluation.
+    const render::DrawnFrames* drawnFrames_ = nullptr;
     std::vector<AnimationEvent> pending_;
-    std::vector<AnimationEvent> delivering_;   // deliverEvents' storage, kept
-    std::vector<Ref<Component>> receivers_;    // deliverEvents' storage, kept
+    std::vector<AnimationEvent> delivering_;  // deliverEvents' storage, kept
+    // The object's components that receive events, and the ids of all its components when they
+    // were found: the same ids in the same order are the same components, so the list holds.
+    struct Receiver {
+        Ref<Component> component;
+        AnimationEventReceiver* receiver;
+    };
+    std::vector<Receiver> receivers_;
+    std::vector<ObjectId> receiversAmong_;
 };
 
 // Brings every culled rig of the world up to date (poseNow), so what reads all bones at once (a

@@ -20,9 +20,8 @@ Mesh& MeshRenderer::ownMesh() {
     return *mesh;
 }
 
-bool anythingDrawnSince(const World& world, long frame) {
-    const DrawnFrames* drawn = world.findState<DrawnFrames>();
-    return drawn && drawn->latest >= 0 && drawn->latest >= frame;
+DrawnFrames& drawnFrames(World& world) {
+    return world.state<DrawnFrames>();
 }
 
 bool MeshRenderer::isVisible() const {

@@ -12,9 +12,12 @@ namespace engine::render {
 // about many renderers can first ask whether anything was drawn at all.
 struct DrawnFrames {
     long latest = -1;
+    // Something was drawn in the frame with this frame count or a later one.
+    bool since(long frame) const { return latest >= 0 && latest >= frame; }
 };
-// Something was drawn in the frame with this frame count or a later one.
-bool anythingDrawnSince(const World& world, long frame);
+// The world's record, made (nothing drawn yet) on first use. It lives as long as the world's
+// objects, so a component may keep the reference instead of looking it up every frame.
+DrawnFrames& drawnFrames(World& world);
 
 class MeshRenderer : public Component {
 public:

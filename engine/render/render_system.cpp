@@ -86,7 +86,7 @@ Frame RenderSystem::collect(World& world) {
     const GroundProbe& probe = groundProbe_ ? groundProbe_ : GroundProbe{groundPlaneBelow};
 
     const long frameCount = world.time().frameCount;
-    world.state<DrawnFrames>().latest = frameCount;
+    drawnFrames(world).latest = frameCount;
     // Without a camera nothing is culled (the backend draws a fallback view).
     const std::optional<Frustum> view =
         camera ? std::optional<Frustum>(Frustum(frame.projection * frame.view)) : std::nullopt;

@@ -25,13 +25,18 @@ void WandererWalkAnimation::LateUpdate() {
     const float deltaTime = world().time().deltaTime;
     if (deltaTime <= 0) return;  // a paused frame keeps the last pose
     _speed = glm::length(moved) / deltaTime;
-    if (!_animator) _animator = getComponent<engine::anim::Animator>();
     engine::anim::Animator* animator = _animator.get();
-    if (!animator) return;
-    animator->setFloat(kSpeed, _speed);
+    if (!animator) {
+        animator = getComponent<engine::anim::Animator>();
+        if (!animator) return;
+        _animator = animator;
+        _speedIndex = animator->floatIndex(kSpeed);
+        _motionSpeedIndex = animator->floatIndex(kMotionSpeed);
+    }
+    animator->setFloatAt(_speedIndex, _speed);
     // The walk clip's stride is made for walkSpeedThreshold; slower walkers step more slowly.
     const float walk = std::max(animator->walkSpeedThreshold, 0.01f);
-    animator->setFloat(kMotionSpeed, _speed > 0 ? std::min(_speed / walk, 1.0f) : 1.0f);
+    animator->setFloatAt(_motionSpeedIndex, _speed > 0 ? std::min(_speed / walk, 1.0f) : 1.0f);
 }
 
 }  // namespace game

@@ -25,6 +25,8 @@ public:
 
 private:
     engine::Ref<engine::anim::Animator> _animator;  // found on the first frame that needs it
+    int _speedIndex = 0;                            // its parameters' places (floatIndex)
+    int _motionSpeedIndex = 0;
     engine::Vec3 _lastPosition{0};
     float _speed = 0;
 };

@@ -71,6 +71,22 @@ TEST(AnimatorParameters, IdsAreStableAndNamesReachTheSameParameter) {
     // A NaN speed must not poison the blend.
     animator.setFloat("Speed", std::numeric_limits<float>::quiet_NaN());
     EXPECT_FLOAT_EQ(animator.getFloat("Speed"), 0.0f);
+
+    // A place found once reaches the same parameter as its name, for built-in and new ones alike,
+    // and stays put while more parameters are made.
+    const int speed = animator.floatIndex(Animator::stringToHash("Speed"));
+    const int lean = animator.floatIndex(Animator::stringToHash("Lean"));
+    EXPECT_NE(speed, lean);
+    for (const char* name : {"Extra1", "Extra2", "Extra3", "Extra4", "Extra5"})
+        animator.setFloat(name, 1.0f);
+    EXPECT_EQ(animator.floatIndex(Animator::stringToHash("Speed")), speed);
+    EXPECT_EQ(animator.floatIndex(Animator::stringToHash("Lean")), lean);
+    animator.setFloatAt(speed, 2.5f);
+    animator.setFloatAt(lean, -1.0f);
+    EXPECT_FLOAT_EQ(animator.getFloat("Speed"), 2.5f);
+    EXPECT_FLOAT_EQ(animator.getFloat("Lean"), -1.0f);
+    animator.setFloatAt(speed, std::numeric_limits<float>::infinity());
+    EXPECT_FLOAT_EQ(animator.getFloat("Speed"), 0.0f);
 }
 
 TEST(AnimatorEvents, FootstepsFollowSpeedAndPlaybackRate) {
@@ -194,6 +210,25 @@ TEST_F(AnimatorTest, StateWeightsCrossFadeAndStayNormalised) {
     }
     EXPECT_TRUE(sawPartial) << "the change of state should blend, not cut";
     EXPECT_NEAR(previous, 1.0f, 1e-4f);
+}
+
+// The receivers are found again whenever the object's components change, also between two
+// deliveries of one walk.
+TEST_F(AnimatorTest, ReceiversAddedOrRemovedMidWalkAreHeardOrDropped) {
+    animator.setFloat("Speed", 2.0f);
+    frames(1.0f);
+    ASSERT_GT(log.count("OnFootstep"), 0);
+    EventLog& late = character.addComponent<EventLog>();
+    frames(1.0f);
+    EXPECT_GT(late.count("OnFootstep"), 0);
+    world.destroy(log);
+    frames(kFrame);  // carried out at the end of this frame
+    const int lateBefore = late.count("OnFootstep");
+    // As many components as at the last delivery, but not the same ones.
+    EventLog& again = character.addComponent<EventLog>();
+    frames(1.0f);
+    EXPECT_GT(late.count("OnFootstep"), lateBefore);
+    EXPECT_EQ(again.count("OnFootstep"), late.count("OnFootstep") - lateBefore);
 }
 
 TEST_F(AnimatorTest, DisabledAnimatorSendsNoEvents) {
