@@ -49,13 +49,13 @@ bool airborne(AnimatorState state) {
 
 // math::repeat, without its division and floors for a time already in [0, length), which it
 // returns unchanged (t / length rounds below 1 there).
-float wrap(float t, float length) {
+inline float wrap(float t, float length) {
     return t > 0 && t < length ? t : math::repeat(t, length);
 }
 
 // The foot contacts a gait passes from one phase to the next: they lie at every half cycle (left
 // at 0, right at 0.5). For non-negative phases a truncation is the floor.
-int contactsBetween(float fromPhase, float toPhase) {
+inline int contactsBetween(float fromPhase, float toPhase) {
     const float from = fromPhase * 2.0f, to = toPhase * 2.0f;
     constexpr float kExactInts = 1 << 30;
     if (from >= 0 && to >= 0 && from < kExactInts && to < kExactInts)
@@ -318,6 +318,9 @@ void Animator::advanceClips(float deltaTime) {
     jumpTime_ += deltaTime;
     const float landBefore = landTime_;
     landTime_ += deltaTime;
+    // The in-place run keeps its own pace: the run machine, not the stick, drives it.
+    const float fakeFrom = fakeRunPhase_;
+    const float fakeTo = fakeFrom + deltaTime / clips::kRunCycleSeconds;
 
     // Walk and Run share one normalised phase (so their feet agree) whose length is the blend of
     // their cycle lengths; past the run threshold the cycle speeds up with the speed.
@@ -339,12 +342,9 @@ void Animator::advanceClips(float deltaTime) {
         }
         locomotionPhase_ = wrap(to, 1.0f);
     }
-    // The in-place run keeps its own pace: the run machine, not the stick, drives it.
-    const float from = fakeRunPhase_;
-    const float to = from + deltaTime / clips::kRunCycleSeconds;
     if (!(clipWeights_[kFakeRun] < kMinEventWeight))
-        fireFootsteps(kFakeRun, contactsBetween(from, to));
-    fakeRunPhase_ = wrap(to, 1.0f);
+        fireFootsteps(kFakeRun, contactsBetween(fakeFrom, fakeTo));
+    fakeRunPhase_ = wrap(fakeTo, 1.0f);
 
     if (state_ == AnimatorState::JumpLand && landBefore < clips::kLandEventSeconds &&
         landTime_ >= clips::kLandEventSeconds)
