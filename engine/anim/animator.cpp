@@ -336,9 +336,10 @@ void Animator::advanceClips(float deltaTime) {
         const float from = locomotionPhase_;
         const float to = from + rate * deltaTime;
         if (!(clipWeights_[kWalk] < kMinEventWeight) || !(clipWeights_[kRun] < kMinEventWeight)) {
-            const int contacts = contactsBetween(from, to);
-            fireFootsteps(kWalk, contacts);
-            fireFootsteps(kRun, contacts);
+            if (const int contacts = contactsBetween(from, to); contacts > 0) {
+                fireFootsteps(kWalk, contacts);
+                fireFootsteps(kRun, contacts);
+            }
         }
         locomotionPhase_ = wrap(to, 1.0f);
     }

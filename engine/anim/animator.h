@@ -134,7 +134,9 @@ private:
     void fadeWeights(float deltaTime);
     void computeClipWeights();
     void advanceClips(float deltaTime);
-    void fireFootsteps(int clip, int contacts);
+    // Out of line: the registers its loop needs would otherwise be saved in every frame's
+    // advanceClips, though a contact comes only every few dozen frames.
+    [[gnu::noinline]] void fireFootsteps(int clip, int contacts);
     void queue(std::string_view functionName, int clip);
     void deliverEvents();
     struct Receiver;

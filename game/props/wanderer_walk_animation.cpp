@@ -17,6 +17,15 @@ void WandererWalkAnimation::Start() {
     _lastPosition = transform().position();
 }
 
+engine::anim::Animator* WandererWalkAnimation::FindAnimator() {
+    engine::anim::Animator* animator = getComponent<engine::anim::Animator>();
+    if (!animator) return nullptr;
+    _animator = animator;
+    _speedIndex = animator->floatIndex(kSpeed);
+    _motionSpeedIndex = animator->floatIndex(kMotionSpeed);
+    return animator;
+}
+
 void WandererWalkAnimation::LateUpdate() {
     const engine::Vec3 position = transform().position();
     engine::Vec3 moved = position - _lastPosition;
@@ -26,13 +35,7 @@ void WandererWalkAnimation::LateUpdate() {
     if (deltaTime <= 0) return;  // a paused frame keeps the last pose
     _speed = glm::length(moved) / deltaTime;
     engine::anim::Animator* animator = _animator.get();
-    if (!animator) {
-        animator = getComponent<engine::anim::Animator>();
-        if (!animator) return;
-        _animator = animator;
-        _speedIndex = animator->floatIndex(kSpeed);
-        _motionSpeedIndex = animator->floatIndex(kMotionSpeed);
-    }
+    if (!animator && !(animator = FindAnimator())) return;
     animator->setFloatAt(_speedIndex, _speed);
     // The walk clip's stride is made for walkSpeedThreshold; slower walkers step more slowly.
     const float walk = std::max(animator->walkSpeedThreshold, 0.01f);

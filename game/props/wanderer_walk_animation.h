@@ -24,6 +24,8 @@ public:
     void LateUpdate() override;
 
 private:
+    engine::anim::Animator* FindAnimator();  // and its parameters' places
+
     engine::Ref<engine::anim::Animator> _animator;  // found on the first frame that needs it
     int _speedIndex = 0;                            // its parameters' places (floatIndex)
     int _motionSpeedIndex = 0;
