@@ -11,6 +11,14 @@
 // A hit report's move direction is the direction of the sweep that met the collider: walking into
 // a box reports the horizontal walking direction, landing on it a downward one, whatever vertical
 // speed the whole motion had.
+//
+// A move asks the broadphase once: what blocks the controller within the box the whole move can
+// reach (`Mover::gatherNear`), in the tree's order. The probes and sweeps then test only those of
+// them whose broadphase box meets their own, in that order, with Bullet's own pair tests, so they
+// meet exactly what Bullet's world queries would. Two tests are skipped where their answer is
+// known: the push-out probe against a shape whose box does not meet the probe's (it cannot
+// overlap), and a sweep straight up against a convex shape wholly below the capsule's lower
+// sphere centre (Bullet's time of impact refuses every motion away from the contact normal).
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -43,9 +51,25 @@ struct Touch {
     float travelled = 0;
 };
 
+// A blocker near the move: its object, the box the broadphase tree keeps for it and its shape's own
+// box.
+struct Near {
+    btCollisionObject* object = nullptr;
+    btVector3 treeMin, treeMax;
+    btVector3 shapeMin, shapeMax;
+};
+
+bool boxesMeet(const btVector3& aMin, const btVector3& aMax, const btVector3& bMin,
+               const btVector3& bMax) {
+    // Inclusive, as the broadphase tree tests its boxes.
+    return aMin.x() <= bMax.x() && aMax.x() >= bMin.x() && aMin.y() <= bMax.y() &&
+           aMax.y() >= bMin.y() && aMin.z() <= bMax.z() && aMax.z() >= bMin.z();
+}
+
 // The lists of one move, kept per thread and per nesting depth (a hit report may move another
 // controller), so a move allocates nothing once they have grown.
 struct MoveScratch {
+    std::vector<Near> near;
     std::vector<Touch> touches;
     std::vector<ControllerColliderHit> hits;
     std::vector<const Collider*> seen;
@@ -57,12 +81,14 @@ public:
     ScratchLease() {
         if (depth_ == pool_.size()) pool_.push_back(std::make_unique<MoveScratch>());
         scratch_ = pool_[depth_++].get();
+        scratch_->near.clear();
         scratch_->touches.clear();
         scratch_->hits.clear();
         scratch_->seen.clear();
         scratch_->receivers.clear();
     }
     ~ScratchLease() {
+        scratch_->near.clear();
         scratch_->hits.clear();  // no handles outlive the move
         scratch_->receivers.clear();
         --depth_;
@@ -151,10 +177,27 @@ struct RayDownCallback : btCollisionWorld::ClosestRayResultCallback {
     const Simulation& sim;
 };
 
+// Collects the blockers whose broadphase boxes meet a box, in the tree's order.
+struct GatherNear : btBroadphaseAabbCallback {
+    const CharacterController* cc = nullptr;
+    const Simulation* sim = nullptr;
+    std::vector<Near>* out = nullptr;
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!blocks(*cc, *sim, o)) return true;
+        const btDbvtVolume& volume = static_cast<const btDbvtProxy*>(proxy)->leaf->volume;
+        Near n{o, volume.Mins(), volume.Maxs(), {}, {}};
+        o->getCollisionShape()->getAabb(o->getWorldTransform(), n.shapeMin, n.shapeMax);
+        out->push_back(n);
+        return true;
+    }
+};
+
 class Mover {
 public:
     Mover(Simulation& sim, CharacterController& cc, float radius, float halfHeight,
-          std::vector<Touch>& touches)
+          std::vector<Near>& near, std::vector<Touch>& touches)
         : sim_(sim),
           cc_(cc),
           radius_(radius),
@@ -162,7 +205,22 @@ public:
           skin_(std::max(cc.skinWidth, 0.0f)),
           walkableCos_(std::cos(glm::radians(std::clamp(cc.slopeLimit, 0.0f, 90.0f)))),
           sweepShape_(radius + skin_, 2 * (halfHeight - radius)),
+          extent_(sweepShape_.getRadius(), sweepShape_.getRadius() + sweepShape_.getHalfHeight(),
+                  sweepShape_.getRadius()),
+          near_(near),
           touches_(touches) {}
+
+    // Gathers what blocks the controller within `reach` of the capsule centred at `center`.
+    void gatherNear(Vec3 center, float reach) {
+        near_.clear();
+        const btVector3 c = toBt(center);
+        const btVector3 margin = extent_ + btVector3(reach, reach, reach);
+        GatherNear cb;
+        cb.cc = &cc_;
+        cb.sim = &sim_;
+        cb.out = &near_;
+        sim_.world().getBroadphase()->aabbTest(c - margin, c + margin, cb);
+    }
 
     struct Result {
         Vec3 center{0};
@@ -190,20 +248,19 @@ public:
 
     // Pushes the capsule out of anything that has come within its skin (a spawn point on the
     // ground, an obstacle that moved into it), so every move starts clear.
-    Vec3 recover(Vec3 center) {
+    // The near blockers must have been gathered around `center`; a push gathers them again
+    // around where it ends (`reach` as for gatherNear).
+    Vec3 recover(Vec3 center, float reach) {
         for (int iteration = 0; iteration < 4; ++iteration) {
             btCollisionObject probe;
             probe.setCollisionShape(&sweepShape_);
             probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
+            btVector3 probeMin, probeMax;
+            sweepShape_.getAabb(probe.getWorldTransform(), probeMin, probeMax);
             struct Deepest : btCollisionWorld::ContactResultCallback {
-                const Mover* mover = nullptr;
                 const btCollisionObject* probe = nullptr;
                 float depth = 0;
                 Vec3 normal{0};
-                bool needsCollision(btBroadphaseProxy* proxy) const override {
-                    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-                    return o != probe && blocks(mover->cc_, mover->sim_, o);
-                }
                 btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0,
                                          int, int, const btCollisionObjectWrapper*, int,
                                          int) override {
@@ -215,24 +272,48 @@ public:
                     return 0;
                 }
             } cb;
-            cb.mover = this;
             cb.probe = &probe;
-            sim_.world().contactTest(&probe, cb);
+            for (const Near& n : near_) {
+                if (!boxesMeet(probeMin, probeMax, n.treeMin, n.treeMax)) continue;
+                // Shapes whose boxes are apart are apart: nothing to push out of.
+                if (!boxesMeet(probeMin, probeMax, n.shapeMin, n.shapeMax)) continue;
+                sim_.world().contactPairTest(&probe, n.object, cb);
+            }
             if (cb.depth < 1e-4f || cb.normal == Vec3{0}) break;
             center += cb.normal * (cb.depth + kContactOffset);
+            gatherNear(center, reach);
         }
         return center;
     }
 
 private:
+    // Bullet's convex sweep, over the near blockers: each whose tree box meets the box the sweep
+    // passes through, in the tree's order, until a hit at the very start.
     Sweep sweep(Vec3 from, Vec3 to) const {
         ControllerSweepCallback cb;
         cb.cc = &cc_;
         cb.sim = &sim_;
         cb.direction = math::normalizedOrZero(to - from);
-        sim_.world().convexSweepTest(&sweepShape_,
-                                     btTransform(btQuaternion::getIdentity(), toBt(from)),
-                                     btTransform(btQuaternion::getIdentity(), toBt(to)), cb, 0);
+        const btTransform a(btQuaternion::getIdentity(), toBt(from));
+        const btTransform b(btQuaternion::getIdentity(), toBt(to));
+        btVector3 lo = a.getOrigin(), hi = a.getOrigin();
+        lo.setMin(b.getOrigin());
+        hi.setMax(b.getOrigin());
+        lo -= extent_;
+        hi += extent_;
+        // Straight up, away from everything wholly below the lower sphere's centre (with room to
+        // spare, so the contact normal Bullet finds there surely points up).
+        const bool up = from.x == to.x && from.z == to.z && to.y > from.y;
+        const float below = from.y - sweepShape_.getHalfHeight() - 0.5f * sweepShape_.getRadius();
+        for (const Near& n : near_) {
+            if (cb.m_closestHitFraction == 0) break;
+            if (!boxesMeet(lo, hi, n.treeMin, n.treeMax)) continue;
+            if (up && n.shapeMax.y() <= below && n.object->getCollisionShape()->isConvex())
+                continue;
+            btCollisionWorld::objectQuerySingle(&sweepShape_, a, b, n.object,
+                                                n.object->getCollisionShape(),
+                                                n.object->getWorldTransform(), cb, 0);
+        }
         return cb.result;
     }
 
@@ -322,6 +403,8 @@ private:
     CharacterController& cc_;
     float radius_, halfHeight_, skin_, walkableCos_;
     btCapsuleShape sweepShape_;
+    btVector3 extent_;  // half size of the sweep capsule's box
+    std::vector<Near>& near_;  // what blocks the controller within the move's reach
     float base_ = 0;       // ground level under the capsule at the start of the move
     float travelled_ = 0;  // distance moved so far in this move
     std::vector<Touch>& touches_;  // met by the latest run, in order
@@ -340,11 +423,17 @@ unsigned Simulation::moveController(CharacterController& cc, Vec3 motion) {
     const Vec3 centerOffset = t.rotation() * cc.center;
     const ScratchLease lease;
     MoveScratch& scratch = *lease;
-    Mover mover(*this, cc, radius, halfHeight, scratch.touches);
+    Mover mover(*this, cc, radius, halfHeight, scratch.near, scratch.touches);
 
-    const Vec3 start = mover.recover(feetBefore + centerOffset);
     const bool wasGrounded = (cc.flags_ & Below) != 0;
     const bool canStep = wasGrounded && cc.stepOffset > 0 && (motion.x != 0 || motion.z != 0);
+    // Every pass's path is no longer than its motion, so no capsule centre of the move lies
+    // further from the start than all of them together (the step up and back down included).
+    const float step = canStep ? cc.stepOffset : 0.0f;
+    const float reach = glm::length(Vec3{motion.x, 0, motion.z}) + std::abs(motion.y) +
+                        2 * step + 2 * kContactOffset;
+    mover.gatherNear(feetBefore + centerOffset, reach);
+    const Vec3 start = mover.recover(feetBefore + centerOffset, reach);
     Mover::Result result = mover.run(start, motion, canStep);
     if (canStep && !result.supported && result.center.y > start.y + motion.y + 1e-4f)
         result = mover.run(start, motion, false);  // the step only lifted us up a steep slope
