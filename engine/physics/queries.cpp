@@ -31,11 +31,30 @@ int childOf(const btCollisionWorld::LocalShapeInfo* info) {
     return info && info->m_shapePart == -1 ? info->m_triangleIndex : -1;
 }
 
+// Whether the sphere surely overlaps the object's box shape: its centre lies nearer to the box
+// (Bullet's: the inner box grown by the margin, corners rounded) than its radius by far more than
+// the narrow phase's error.
+bool sphereSurelyInBox(const btVector3& center, float radius, const btCollisionObject& o) {
+    const btCollisionShape* shape = o.getCollisionShape();
+    if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+    const auto* box = static_cast<const btBoxShape*>(shape);
+    const btVector3 half = box->getHalfExtentsWithoutMargin();
+    const btVector3 local = o.getWorldTransform().invXform(center);
+    btVector3 nearest = local;
+    nearest.setMax(-half);
+    nearest.setMin(half);
+    const float reach = radius + box->getMargin() - 1e-3f;
+    return reach > 0 && (local - nearest).length2() < reach * reach;
+}
+
 struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* probe = nullptr;
+    btVector3 center{0, 0, 0};
+    float radius = 0;
     LayerMask mask = 0;
     bool hitTriggers = true;
     bool firstOnly = false;
+    bool anyWillDo = false;  // only whether something overlaps counts, not which
     std::vector<Collider*>& found;
 
     explicit OverlapCallback(std::vector<Collider*>& out) : found(out) {}
@@ -43,7 +62,14 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (firstOnly && !found.empty()) return false;
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return o != probe && mayBeVisible(o, mask, hitTriggers);
+        if (o == probe || !mayBeVisible(o, mask, hitTriggers)) return false;
+        // Deep in a standalone box (standing on the ground): the narrow phase could only agree.
+        if (anyWillDo && o->getUserIndex() == kStandaloneCollider &&
+            sphereSurelyInBox(center, radius, *o)) {
+            found.push_back(Simulation::colliderOf(o, -1));
+            return false;
+        }
+        return true;
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {
@@ -122,21 +148,31 @@ std::vector<Collider*> Simulation::overlapSphere(Vec3 center, float radius, Laye
 bool Simulation::anyOverlapSphere(Vec3 center, float radius, LayerMask mask,
                                   bool hitTriggers) const {
     overlapScratch_.clear();  // its storage stays: a per-frame ground check allocates nothing
-    overlapSphereInto(center, radius, mask, hitTriggers, true, overlapScratch_);
+    overlapSphere(center, radius, mask, hitTriggers, true, true, overlapScratch_);
     return !overlapScratch_.empty();
 }
 
 void Simulation::overlapSphereInto(Vec3 center, float radius, LayerMask mask, bool hitTriggers,
                                    bool firstOnly, std::vector<Collider*>& found) const {
-    btSphereShape sphere(std::max(radius, 1e-4f));
+    overlapSphere(center, radius, mask, hitTriggers, firstOnly, false, found);
+}
+
+void Simulation::overlapSphere(Vec3 center, float radius, LayerMask mask, bool hitTriggers,
+                               bool firstOnly, bool anyWillDo,
+                               std::vector<Collider*>& found) const {
+    const float r = std::max(radius, 1e-4f);
+    btSphereShape sphere(r);
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
     OverlapCallback cb(found);
     cb.probe = &probe;
+    cb.center = toBt(center);
+    cb.radius = r;
     cb.mask = mask;
     cb.hitTriggers = hitTriggers;
     cb.firstOnly = firstOnly;
+    cb.anyWillDo = anyWillDo;
     world_->contactTest(&probe, cb);
 }
 

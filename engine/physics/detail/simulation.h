@@ -134,6 +134,10 @@ public:
     // Adds what overlaps the sphere to `found` (each once).
     void overlapSphereInto(Vec3 center, float radius, LayerMask mask, bool hitTriggers,
                            bool firstOnly, std::vector<Collider*>& found) const;
+    // The same; with `anyWillDo` (only whether `found` ends up empty counts) a sphere deep in a
+    // box is found without the narrow phase.
+    void overlapSphere(Vec3 center, float radius, LayerMask mask, bool hitTriggers, bool firstOnly,
+                       bool anyWillDo, std::vector<Collider*>& found) const;
     // Whether anything visible overlaps the sphere (checkSphere), without allocating.
     bool anyOverlapSphere(Vec3 center, float radius, LayerMask mask, bool hitTriggers) const;
     bool raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask, bool hitTriggers,
