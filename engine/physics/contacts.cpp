@@ -71,15 +71,13 @@ struct ProbeContacts : btCollisionWorld::ContactResultCallback {
 };
 
 void receiversOf(const Collider& collider, std::vector<Ref<Component>>& out) {
-    out.clear();
-    auto collect = [&](const GameObject& o) {
-        for (const auto& c : o.components())
-            if (c->alive() && dynamic_cast<ContactReceiver*>(c.get())) out.emplace_back(c.get());
-    };
-    collect(collider.gameObject());
-    if (const Rigidbody* body = collider.backend().body;
-        body && &body->gameObject() != &collider.gameObject())
-        collect(body->gameObject());
+    const ColliderBackend& be = collider.backend();
+    const std::vector<Ref<Component>>& own = be.receivers.of(collider.gameObject());
+    out.assign(own.begin(), own.end());
+    if (const Rigidbody* body = be.body; body && &body->gameObject() != &collider.gameObject()) {
+        const std::vector<Ref<Component>>& more = be.bodyReceivers.of(body->gameObject());
+        out.insert(out.end(), more.begin(), more.end());
+    }
 }
 
 template <class Call>

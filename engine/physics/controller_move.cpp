@@ -465,9 +465,8 @@ unsigned Simulation::moveController(CharacterController& cc, Vec3 motion) {
     }
     if (!hits.empty()) {
         std::vector<Ref<Component>>& receivers = scratch.receivers;
-        for (const auto& c : cc.gameObject().components())
-            if (c->alive() && dynamic_cast<ContactReceiver*>(c.get()))
-                receivers.emplace_back(c.get());
+        const std::vector<Ref<Component>>& found = be.receivers.of(cc.gameObject());
+        receivers.assign(found.begin(), found.end());
         cc.moving_ = true;
         for (const ControllerColliderHit& hit : hits) {
             if (!hit.collider || !cc.alive()) continue;

@@ -21,6 +21,7 @@
 #include "engine/physics/character_controller.h"
 #include "engine/physics/character_joint.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/detail/receiver_list.h"
 #include "engine/physics/layers.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/types.h"
@@ -56,6 +57,8 @@ struct ColliderBackend {
     float gridMid = 0;               // heightfield origin sits mid-way up its range
     bool warnedUnsupported = false;
     bool warnedNonFinite = false;
+    // The receivers of its callbacks: on its object and on its body's object.
+    mutable ReceiverList receivers, bodyReceivers;
 };
 
 struct BodyBackend {

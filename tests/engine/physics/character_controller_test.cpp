@@ -97,6 +97,43 @@ TEST_F(CharacterControllerTest, ClimbsStepsLowerThanStepOffsetOnly) {
     }
 }
 
+TEST_F(CharacterControllerTest, OneLongMoveMeetsWhatLiesAtItsFarEnd) {
+    // Everything the move is stopped or carried by lies metres from where it starts.
+    struct Case {
+        const char* name;
+        Vec3 obstaclePosition, obstacleSize;
+        Vec3 startFeet, motion;
+        Vec3 expectedFeet;  // y relative to the resting height on the ground
+    };
+    const float stop = 2.5f - 0.28f - 0.08f;  // wall face minus radius and skin width
+    const std::vector<Case> cases{
+        {"wall", Vec3{0, 1, 3}, Vec3{6, 2, 1}, Vec3{0, 0, 0}, Vec3{0, 0, 4}, Vec3{0, 0, stop}},
+        {"step", Vec3{0, 0.1f, 4}, Vec3{6, 0.2f, 4}, Vec3{0, 0, 0}, Vec3{0, 0, 3},
+         Vec3{0, 0.2f, 3}},
+        {"landing", Vec3{0, 0.1f, 40}, Vec3{1, 0.2f, 1}, Vec3{0, 3, 0}, Vec3{0, -4, 0},
+         Vec3{0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        s.ground();
+        s.box("Obstacle", c.obstaclePosition, c.obstacleSize);
+        const float rest = restHeight(s);
+        CharacterController& cc = s.controller(Vec3{0, 0, 0}, Vec3{0, -2, 0});
+        s.frames(10);
+        ASSERT_EQ(cc.skinWidth, 0.08f);
+        if (c.startFeet.y > 0) {
+            cc.transform().setPosition(c.startFeet);
+            s.physics.syncTransforms();
+        }
+        cc.move(c.motion);
+        const Vec3 feet = cc.transform().position();
+        EXPECT_NEAR(feet.x, c.expectedFeet.x, 0.02f);
+        EXPECT_NEAR(feet.y - rest, c.expectedFeet.y, 0.02f);
+        EXPECT_NEAR(feet.z, c.expectedFeet.z, 0.02f);
+    }
+}
+
 TEST_F(CharacterControllerTest, WalksUpGentleSlopesButNotSteepOnes) {
     struct Case {
         float degrees;

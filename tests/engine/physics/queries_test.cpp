@@ -122,6 +122,32 @@ TEST_F(QueriesTest, OnlyRealOverlapsCount) {
     EXPECT_TRUE(physics.checkSphere(Vec3{0, 0, 0}, 0.1f, kAllLayers));
 }
 
+TEST_F(QueriesTest, CheckSphereAgreesWithTheOverlapListAroundATurnedBox) {
+    // checkSphere answers some spheres deep in a box without the narrow phase; around the faces,
+    // edges and rounded corners it must say what the full overlap test says.
+    BoxCollider& crate = box("Crate", Vec3{1, 2, 3}, Vec3{2, 1, 3});
+    crate.transform().setRotation(math::fromEuler(10, 30, 0));
+    frames(1);
+    const Transform& t = crate.transform();
+    const Vec3 half{1, 0.5f, 1.5f};
+    const float radius = 0.3f;
+    int overlapping = 0, apart = 0;
+    for (const Vec3 side : {Vec3{1, 0, 0}, Vec3{1, 1, 0}, Vec3{1, 1, 1}, Vec3{-1, 1, -1}}) {
+        const Vec3 surface = half * side;  // a face centre, an edge's middle or a corner
+        const Vec3 out = glm::normalize(side);
+        for (const float gap : {-0.5f, -0.06f, -0.03f, -0.015f, -0.005f, 0.005f, 0.02f, 0.06f}) {
+            const Vec3 at = t.transformPoint(surface + out * (radius + gap));
+            SCOPED_TRACE(testing::Message() << "side " << side.x << side.y << side.z << " gap "
+                                            << gap);
+            const bool listed = !physics.overlapSphere(at, radius, kAllLayers).empty();
+            EXPECT_EQ(physics.checkSphere(at, radius, kAllLayers), listed);
+            ++(listed ? overlapping : apart);
+        }
+    }
+    EXPECT_GT(overlapping, 8);
+    EXPECT_GT(apart, 8);
+}
+
 TEST_F(QueriesTest, SwitchedOffCollidersAreNotFound) {
     BoxCollider& crate = box("Crate", Vec3{0, 0, 0}, Vec3{1, 1, 1});
     auto found = [&] { return physics.checkSphere(Vec3{0}, 0.2f, kAllLayers); };
