@@ -71,13 +71,11 @@ struct ProbeContacts : btCollisionWorld::ContactResultCallback {
 };
 
 void receiversOf(const Collider& collider, std::vector<Ref<Component>>& out) {
+    out.clear();
     const ColliderBackend& be = collider.backend();
-    const std::vector<Ref<Component>>& own = be.receivers.of(collider.gameObject());
-    out.assign(own.begin(), own.end());
-    if (const Rigidbody* body = be.body; body && &body->gameObject() != &collider.gameObject()) {
-        const std::vector<Ref<Component>>& more = be.bodyReceivers.of(body->gameObject());
-        out.insert(out.end(), more.begin(), more.end());
-    }
+    be.receivers.appendTo(collider.gameObject(), out);
+    if (const Rigidbody* body = be.body; body && &body->gameObject() != &collider.gameObject())
+        be.bodyReceivers.appendTo(body->gameObject(), out);
 }
 
 template <class Call>

@@ -465,8 +465,7 @@ unsigned Simulation::moveController(CharacterController& cc, Vec3 motion) {
     }
     if (!hits.empty()) {
         std::vector<Ref<Component>>& receivers = scratch.receivers;
-        const std::vector<Ref<Component>>& found = be.receivers.of(cc.gameObject());
-        receivers.assign(found.begin(), found.end());
+        be.receivers.appendTo(cc.gameObject(), receivers);
         cc.moving_ = true;
         for (const ControllerColliderHit& hit : hits) {
             if (!hit.collider || !cc.alive()) continue;
