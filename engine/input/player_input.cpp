@@ -86,12 +86,11 @@ void PlayerInput::OnDisable() {
 void PlayerInput::deliver(std::string_view action, const InputValue& value) {
     // The list's storage is kept: the stick moves nearly every frame while a thumb is on it.
     receiversScratch_.clear();
-    for (const auto& c : gameObject().components())
-        if (auto* receiver = dynamic_cast<ActionReceiver*>(c.get()); receiver && c->alive())
-            receiversScratch_.push_back(receiver);
-    for (ActionReceiver* receiver : receiversScratch_) {
-        auto* component = dynamic_cast<Component*>(receiver);
+    receivers_.appendTo(gameObject(), receiversScratch_);
+    for (const Ref<Component>& ref : receiversScratch_) {
+        Component* component = ref.get();
         if (!component || !component->isActiveAndEnabled()) continue;
+        auto* receiver = dynamic_cast<ActionReceiver*>(component);
         world().safeCall(*component, "onInputAction",
                          [&] { receiver->onInputAction(action, value); });
     }

@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "engine/core/component.h"
+#include "engine/core/components_of_kind.h"
 #include "engine/core/event.h"
 #include "engine/math/math.h"
 
@@ -70,7 +71,8 @@ public:
     void OnDisable() override;
 
 private:
-    std::vector<ActionReceiver*> receiversScratch_;  // deliver's list, reused
+    engine::ComponentsOfKind<ActionReceiver> receivers_;
+    std::vector<engine::Ref<engine::Component>> receiversScratch_;  // deliver's list, reused
     static constexpr std::array<std::string_view, 4> kActions{"Move", "Look", "Jump", "Sprint"};
     void deliver(std::string_view action, const InputValue& value);
 

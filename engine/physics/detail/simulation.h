@@ -18,10 +18,11 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/components_of_kind.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/character_joint.h"
 #include "engine/physics/collider.h"
-#include "engine/physics/detail/receiver_list.h"
+#include "engine/physics/contact_receiver.h"
 #include "engine/physics/layers.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/types.h"
@@ -58,7 +59,7 @@ struct ColliderBackend {
     bool warnedUnsupported = false;
     bool warnedNonFinite = false;
     // The receivers of its callbacks: on its object and on its body's object.
-    mutable ReceiverList receivers, bodyReceivers;
+    mutable ComponentsOfKind<ContactReceiver> receivers, bodyReceivers;
 };
 
 struct BodyBackend {

@@ -213,6 +213,45 @@ TEST_F(CharacterControllerTest, HitReportsCarryTheMoveDirectionAndTheTouchedColl
     EXPECT_GT(crate.transform().position().z, crateStart.z + 0.05f);
 }
 
+// Counts the hit reports and collision stays its object is told, into counts that outlive it.
+struct Tally : Component, ContactReceiver {
+    int* hits = nullptr;
+    int* stays = nullptr;
+    void OnControllerColliderHit(const ControllerColliderHit&) override { ++*hits; }
+    void OnCollisionStay(const Collision&) override { ++*stays; }
+};
+
+TEST_F(CharacterControllerTest, ReceiversAddedOrRemovedLaterAreToldFromTheNextCallbackOn) {
+    BoxCollider& floor = ground();
+    CharacterController& cc = controller(Vec3{0, 0, 0}, Vec3{0, -2, 0});
+    frames(5);  // resting: the ground is hit by every move and touched at every step
+    struct Counts {
+        int hits = 0, stays = 0;
+    } first, second, ground;
+    auto tally = [](GameObject& o, Counts& counts) -> Tally& {
+        return o.addConfiguredComponent<Tally>([&](Tally& t) {
+            t.hits = &counts.hits;
+            t.stays = &counts.stays;
+        });
+    };
+    Tally& one = tally(cc.gameObject(), first);
+    tally(floor.gameObject(), ground);
+    frames(2);
+    EXPECT_GT(first.hits, 0);
+    EXPECT_GT(first.stays, 0);
+    EXPECT_GT(ground.stays, 0);
+    // One receiver goes, and once it is gone another comes: as many components as before.
+    world.destroy(one);
+    const Counts before = first;
+    frames(1);
+    tally(cc.gameObject(), second);
+    frames(2);
+    EXPECT_EQ(first.hits, before.hits);
+    EXPECT_EQ(first.stays, before.stays);
+    EXPECT_GT(second.hits, 0);
+    EXPECT_GT(second.stays, 0);
+}
+
 TEST_F(CharacterControllerTest, CollidersInItsOwnHierarchyDoNotBlockIt) {
     ground();
     CharacterController& cc = controller(Vec3{0, 0, 0}, Vec3{0, -2, 2});
