@@ -148,13 +148,22 @@ public:
         T& ref = *system;
         systems_.push_back(std::move(system));
         sortSystems();
+        systemLookupCount_ = 0;  // what was found (or not) may differ now
         return ref;
     }
+    // The first system of type T (or derived), looked for once per type and then kept (systems
+    // are only ever added).
     template <class T>
     T* system() const {
+        static const char key = 0;  // one address per type
+        for (std::size_t i = 0; i < systemLookupCount_; ++i)
+            if (systemLookups_[i].key == &key) return static_cast<T*>(systemLookups_[i].found);
+        T* found = nullptr;
         for (const auto& s : systems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
-        return nullptr;
+            if ((found = dynamic_cast<T*>(s.get()))) break;
+        if (systemLookupCount_ < systemLookups_.size())
+            systemLookups_[systemLookupCount_++] = {&key, found};
+        return found;
     }
 
     // --- the frame
@@ -212,6 +221,12 @@ private:
     MainThreadQueue mainThreadQueue_;
     std::unique_ptr<KeyValueStore> store_;
     std::vector<std::unique_ptr<System>> systems_;      // in the order they were added
+    struct SystemLookup {
+        const void* key = nullptr;  // of the type asked for
+        void* found = nullptr;      // what system<T>() answered
+    };
+    mutable std::array<SystemLookup, 16> systemLookups_{};  // in place: a frame allocates nothing
+    mutable std::size_t systemLookupCount_ = 0;
     std::array<std::vector<System*>, 5> phaseSystems_;  // per SystemPhase bit, sorted
     ComponentRegistry registry_;
     std::unordered_map<std::string, std::vector<GameObject*>> tagged_;  // by serial

@@ -79,6 +79,23 @@ TEST(FramePhases, SystemsAddedInAnyOrderRunTheSameFrame) {
     EXPECT_EQ(backwards, expected);
 }
 
+TEST(FramePhases, SystemLookupsFollowSystemsAddedLaterAndEachWorldKeepsItsOwn) {
+    World world, other;
+    EXPECT_EQ(world.system<Physics>(), nullptr);
+    EXPECT_EQ(world.system<engine::System>(), nullptr);
+    Physics& physics = world.addSystem<Physics>();
+    EXPECT_EQ(world.system<Physics>(), &physics);       // not the missing one asked for before
+    EXPECT_EQ(world.system<engine::System>(), &physics);  // a base type finds it too
+    Render& render = world.addSystem<Render>();
+    EXPECT_EQ(world.system<Render>(), &render);
+    EXPECT_EQ(world.system<Physics>(), &physics);
+    EXPECT_EQ(world.system<Ui>(), nullptr);
+    EXPECT_EQ(other.system<Physics>(), nullptr);
+    Physics& theirs = other.addSystem<Physics>();
+    EXPECT_EQ(other.system<Physics>(), &theirs);
+    EXPECT_EQ(world.system<Physics>(), &physics);
+}
+
 struct Drawable : Component {};
 struct FancyDrawable : Drawable {};
 
