@@ -204,8 +204,11 @@ bool Simulation::sphereCast(Vec3 origin, float radius, Vec3 direction, float max
     const Vec3 dir = direction / length;
     const float reach = std::min(maxDistance, kMaxQueryDistance);
     const float r = std::max(radius, 1e-4f);
-    // What already overlaps the sphere where it starts is not a hit along the way.
-    const std::vector<Collider*> atStart = overlapSphere(origin, r, mask, hitTriggers, false);
+    // What already overlaps the sphere where it starts is not a hit along the way (the list's
+    // storage stays: a camera held against a wall allocates nothing).
+    std::vector<Collider*>& atStart = castScratch_;
+    atStart.clear();
+    overlapSphereInto(origin, r, mask, hitTriggers, false, atStart);
     btSphereShape sphere(r);
     SweepCallback cb;
     cb.mask = mask;

@@ -59,7 +59,7 @@ void ThirdPersonController::Start() {
 
 void ThirdPersonController::Update() {
     // An animator added or removed at run time is followed.
-    _animator = getComponent<engine::anim::Animator>();
+    _animator = _animators.first(gameObject());
     _hasAnimator = static_cast<bool>(_animator);
     GroundedCheck();
     JumpAndGravity();

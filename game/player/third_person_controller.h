@@ -9,6 +9,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/core/component.h"
+#include "engine/core/components_of_kind.h"
 #include "engine/core/game_object.h"
 #include "engine/core/handle.h"
 #include "engine/math/math.h"
@@ -110,6 +111,7 @@ private:
     int _animIDMotionSpeed = 0;
     engine::Ref<engine::input::PlayerInput> _playerInput;
     engine::Ref<engine::anim::Animator> _animator;
+    engine::ComponentsOfKind<engine::anim::Animator> _animators;  // Update's lookup, kept
     engine::Ref<engine::physics::CharacterController> _controller;
     engine::Ref<PacekitInputs> _input;
     engine::Ref<engine::GameObject> _mainCamera;

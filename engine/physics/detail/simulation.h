@@ -228,6 +228,7 @@ private:
     std::vector<Collider*> colliders_;
     mutable std::vector<Collider*> overlapScratch_;  // anyOverlapSphere's, reused
     mutable std::vector<int> overlapping_;           // gatherContacts' overlapping parts, reused
+    mutable std::vector<Collider*> castScratch_;     // sphereCast's, reused
     std::vector<Collider*> syncScratch_;             // syncTransforms' copy of colliders_
     std::vector<Rigidbody*> bodies_;
     std::vector<CharacterJoint*> joints_;
