@@ -367,39 +367,23 @@ void Animator::deliverEvents() {
     // Receivers may add or remove components while they handle an event: work on handles. The
     // lists ping-pong with the animator's own, so a footstep allocates nothing (a delivery nested
     // in a handler finds its own).
-    std::vector<Receiver> receivers = std::move(receivers_);
-    std::vector<ObjectId> among = std::move(receiversAmong_);
-    findReceivers(receivers, among);
+    std::vector<Receivers::Found> receivers = std::move(receiversScratch_);
+    receivers.clear();
+    receivers_.appendTo(gameObject(), receivers);
     std::vector<AnimationEvent> events = std::move(delivering_);
     events.clear();
     events.swap(pending_);
     for (const AnimationEvent& event : events) {
-        for (const Receiver& r : receivers) {
-            Component* component = r.component.get();
+        for (const auto& found : receivers) {
+            Component* component = found.component.get();
             if (!component || !component->isActiveAndEnabled()) continue;
             world().safeCall(*component, "onAnimationEvent",
-                             [&] { r.receiver->onAnimationEvent(event); });
+                             [&] { found.kind->onAnimationEvent(event); });
         }
     }
     events.clear();
     delivering_ = std::move(events);
-    receivers_ = std::move(receivers);
-    receiversAmong_ = std::move(among);
-}
-
-void Animator::findReceivers(std::vector<Receiver>& receivers, std::vector<ObjectId>& among) {
-    const auto& components = gameObject().components();
-    if (std::equal(among.begin(), among.end(), components.begin(), components.end(),
-                   [](ObjectId id, const auto& c) { return id == c->id(); }))
-        return;
-    receivers.clear();
-    among.clear();
-    for (const auto& c : components) {
-        among.push_back(c->id());
-        // One that is being destroyed reads absent at delivery.
-        if (auto* receiver = dynamic_cast<AnimationEventReceiver*>(c.get()))
-            receivers.push_back({Ref<Component>(c.get()), receiver});
-    }
+    receiversScratch_ = std::move(receivers);
 }
 
 void Animator::poseRig() {

@@ -35,6 +35,7 @@
 
 #include "engine/anim/rig.h"
 #include "engine/core/component.h"
+#include "engine/core/components_of_kind.h"
 #include "engine/core/handle.h"
 #include "engine/render/mesh_renderer.h"
 
@@ -139,8 +140,6 @@ private:
     [[gnu::noinline]] void fireFootsteps(int clip, int contacts);
     void queue(std::string_view functionName, int clip);
     void deliverEvents();
-    struct Receiver;
-    void findReceivers(std::vector<Receiver>& receivers, std::vector<ObjectId>& among);
     void poseRig();
     void takeBones();
     bool rigDrawn();
@@ -189,14 +188,9 @@ private:
     const render::DrawnFrames* drawnFrames_ = nullptr;
     std::vector<AnimationEvent> pending_;
     std::vector<AnimationEvent> delivering_;  // deliverEvents' storage, kept
-    // The object's components that receive events, and the ids of all its components when they
-    // were found: the same ids in the same order are the same components, so the list holds.
-    struct Receiver {
-        Ref<Component> component;
-        AnimationEventReceiver* receiver;
-    };
-    std::vector<Receiver> receivers_;
-    std::vector<ObjectId> receiversAmong_;
+    using Receivers = ComponentsOfKind<AnimationEventReceiver>;
+    Receivers receivers_;                             // the object's components that receive events
+    std::vector<Receivers::Found> receiversScratch_;  // deliverEvents' list, kept
 };
 
 // Brings every culled rig of the world up to date (poseNow), so what reads all bones at once (a

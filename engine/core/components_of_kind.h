@@ -1,10 +1,9 @@
 #pragma once
 // The components of one object that are of a kind (a component type, or an interface mixed in
 // beside Component such as physics::ContactReceiver), kept from call to call and looked for again
-// only when the object's components changed: components are only ever added (with a serial newer
-// than any before) or removed, so their count and the sum of their serials tell. Up to kKept of
-// them are kept in place (no heap: a steady frame allocates nothing); an object with more is
-// looked through at every call.
+// only when the object's components changed (its componentsVersion). Up to kKept of them are kept
+// in place (no heap: a steady frame allocates nothing); an object with more is looked through at
+// every call.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -16,11 +15,16 @@ namespace engine {
 template <class Kind>
 class ComponentsOfKind {
 public:
+    struct Found {
+        Ref<Component> component;  // reads absent once destroyed
+        Kind* kind = nullptr;
+    };
+
     // Appends `object`'s components of the kind to `out`, in component order; those destroyed
     // since read absent.
-    void appendTo(const GameObject& object, std::vector<Ref<Component>>& out) {
+    void appendTo(const GameObject& object, std::vector<Found>& out) {
         if (current(object) && found_ <= kKept) {
-            for (std::size_t i = 0; i < found_; ++i) out.push_back(kept_[i].component);
+            out.insert(out.end(), kept_.begin(), kept_.begin() + static_cast<long>(found_));
             return;
         }
         look(object, &out);
@@ -39,38 +43,29 @@ public:
 
 private:
     static constexpr std::size_t kKept = 4;
-    struct Entry {
-        Ref<Component> component;
-        Kind* kind = nullptr;
-    };
 
     bool current(const GameObject& object) {
-        const auto& components = object.components();
-        std::uint64_t serials = 0;
-        for (const auto& c : components) serials += c->serial();
-        if (&object == object_ && components.size() == count_ && serials == serials_) return true;
-        object_ = &object;
-        count_ = components.size();
-        serials_ = serials;
+        if (object.id() == object_ && object.componentsVersion() == version_) return true;
+        object_ = object.id();
+        version_ = object.componentsVersion();
         found_ = 0;
         return false;
     }
-    void look(const GameObject& object, std::vector<Ref<Component>>* out) {
+    void look(const GameObject& object, std::vector<Found>* out) {
         found_ = 0;
         for (const auto& c : object.components()) {
             auto* kind = dynamic_cast<Kind*>(c.get());
             if (!kind || !c->alive()) continue;
-            if (out) out->emplace_back(c.get());
+            if (out) out->push_back({c.get(), kind});
             if (found_ < kKept) kept_[found_] = {c.get(), kind};
             ++found_;
         }
     }
 
-    const GameObject* object_ = nullptr;
-    std::size_t count_ = 0;
-    std::uint64_t serials_ = 0;
+    ObjectId object_;
+    std::uint32_t version_ = 0;
     std::size_t found_ = 0;  // how many the object has (only kKept are kept)
-    std::array<Entry, kKept> kept_;
+    std::array<Found, kKept> kept_;
 };
 
 }  // namespace engine

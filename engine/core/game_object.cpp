@@ -48,6 +48,7 @@ void GameObject::attach(std::unique_ptr<Component> component,
     Component& ref = *component;
     ref.gameObject_ = this;
     components_.push_back(std::move(component));
+    ++componentsVersion_;
     if (configure) configure();
     world_->componentAttached(ref);
 }

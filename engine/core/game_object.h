@@ -1,5 +1,6 @@
 #pragma once
 // A scene object: name, tag, layer, active flag, a Transform and components.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -94,6 +95,9 @@ public:
     Component* getComponentByTypeName(std::string_view typeName) const;
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Changes whenever a component is added to or removed from the list above, so what keeps
+    // findings about the components can tell they still hold.
+    std::uint32_t componentsVersion() const { return componentsVersion_; }
 
 private:
     friend class World;
@@ -120,6 +124,7 @@ private:
     bool destroyRequested_ = false;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+    std::uint32_t componentsVersion_ = 0;
 };
 
 // Inline: every per-frame phase asks it of every component.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <typeinfo>
 #include <exception>
+#include <typeinfo>
 
 #include "engine/core/log.h"
 
@@ -192,8 +192,10 @@ void World::carryOutDestructions() {
         std::erase_if(lateUpdaters_, dead);
         std::erase_if(pendingBehaviours_, dead);
         for (Component* c : components) {
-            auto& list = c->gameObject_->components_;
-            std::erase_if(list, [&](const std::unique_ptr<Component>& p) { return p.get() == c; });
+            GameObject& owner = *c->gameObject_;
+            std::erase_if(owner.components_,
+                          [&](const std::unique_ptr<Component>& p) { return p.get() == c; });
+            ++owner.componentsVersion_;
         }
         std::erase_if(objects_,
                       [](const std::unique_ptr<GameObject>& o) { return o->destroyRequested_; });
@@ -217,11 +219,13 @@ GameObject* World::findWithTag(std::string_view tag) const {
 }
 
 void World::tagChanged(GameObject& object, std::string_view oldTag) {
-    if (auto it = tagged_.find(std::string(oldTag)); it != tagged_.end()) std::erase(it->second, &object);
+    if (auto it = tagged_.find(std::string(oldTag)); it != tagged_.end())
+        std::erase(it->second, &object);
     if (!object.alive() || object.tag() == "Untagged") return;
     auto& list = tagged_[object.tag()];
-    auto at = std::lower_bound(list.begin(), list.end(), &object,
-                               [](const GameObject* a, const GameObject* b) { return a->serial() < b->serial(); });
+    auto at = std::lower_bound(
+        list.begin(), list.end(), &object,
+        [](const GameObject* a, const GameObject* b) { return a->serial() < b->serial(); });
     list.insert(at, &object);
 }
 
@@ -319,9 +323,9 @@ std::vector<Component*> World::behavioursWithPending() const {
     std::vector<Component*> all = behaviours_;
     for (Component* c : pendingBehaviours_) {
         if (!c->alive() || c == &c->transform()) continue;
-        auto pos = std::upper_bound(
-            all.begin(), all.end(), c,
-            [](Component* a, Component* b) { return a->executionOrder() < b->executionOrder(); });
+        auto pos = std::upper_bound(all.begin(), all.end(), c, [](Component* a, Component* b) {
+            return a->executionOrder() < b->executionOrder();
+        });
         all.insert(pos, c);
     }
     return all;

@@ -87,12 +87,11 @@ void PlayerInput::deliver(std::string_view action, const InputValue& value) {
     // The list's storage is kept: the stick moves nearly every frame while a thumb is on it.
     receiversScratch_.clear();
     receivers_.appendTo(gameObject(), receiversScratch_);
-    for (const Ref<Component>& ref : receiversScratch_) {
-        Component* component = ref.get();
+    for (const auto& found : receiversScratch_) {
+        Component* component = found.component.get();
         if (!component || !component->isActiveAndEnabled()) continue;
-        auto* receiver = dynamic_cast<ActionReceiver*>(component);
         world().safeCall(*component, "onInputAction",
-                         [&] { receiver->onInputAction(action, value); });
+                         [&] { found.kind->onInputAction(action, value); });
     }
 }
 

@@ -72,7 +72,8 @@ public:
 
 private:
     engine::ComponentsOfKind<ActionReceiver> receivers_;
-    std::vector<engine::Ref<engine::Component>> receiversScratch_;  // deliver's list, reused
+    std::vector<engine::ComponentsOfKind<ActionReceiver>::Found>
+        receiversScratch_;  // deliver's, reused
     static constexpr std::array<std::string_view, 4> kActions{"Move", "Look", "Jump", "Sprint"};
     void deliver(std::string_view action, const InputValue& value);
 

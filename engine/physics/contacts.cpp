@@ -70,7 +70,7 @@ struct ProbeContacts : btCollisionWorld::ContactResultCallback {
     }
 };
 
-void receiversOf(const Collider& collider, std::vector<Ref<Component>>& out) {
+void receiversOf(const Collider& collider, std::vector<ContactReceivers::Found>& out) {
     out.clear();
     const ColliderBackend& be = collider.backend();
     be.receivers.appendTo(collider.gameObject(), out);
@@ -79,13 +79,13 @@ void receiversOf(const Collider& collider, std::vector<Ref<Component>>& out) {
 }
 
 template <class Call>
-void deliver(World& world, const Collider& self, std::vector<Ref<Component>>& receivers,
+void deliver(World& world, const Collider& self, std::vector<ContactReceivers::Found>& receivers,
              const char* what, Call&& call) {
     receiversOf(self, receivers);
-    for (const Ref<Component>& ref : receivers) {
-        Component* c = ref.get();
+    for (const auto& found : receivers) {
+        Component* c = found.component.get();
         if (!c || !c->gameObject().activeInHierarchy()) continue;
-        world.safeCall(*c, what, [&] { call(*dynamic_cast<ContactReceiver*>(c)); });
+        world.safeCall(*c, what, [&] { call(*found.kind); });
     }
 }
 

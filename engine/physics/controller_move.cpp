@@ -73,7 +73,7 @@ struct MoveScratch {
     std::vector<Touch> touches;
     std::vector<ControllerColliderHit> hits;
     std::vector<const Collider*> seen;
-    std::vector<Ref<Component>> receivers;
+    std::vector<ContactReceivers::Found> receivers;
 };
 
 class ScratchLease {
@@ -403,10 +403,10 @@ private:
     CharacterController& cc_;
     float radius_, halfHeight_, skin_, walkableCos_;
     btCapsuleShape sweepShape_;
-    btVector3 extent_;  // half size of the sweep capsule's box
-    std::vector<Near>& near_;  // what blocks the controller within the move's reach
-    float base_ = 0;       // ground level under the capsule at the start of the move
-    float travelled_ = 0;  // distance moved so far in this move
+    btVector3 extent_;             // half size of the sweep capsule's box
+    std::vector<Near>& near_;      // what blocks the controller within the move's reach
+    float base_ = 0;               // ground level under the capsule at the start of the move
+    float travelled_ = 0;          // distance moved so far in this move
     std::vector<Touch>& touches_;  // met by the latest run, in order
 };
 
@@ -430,8 +430,8 @@ unsigned Simulation::moveController(CharacterController& cc, Vec3 motion) {
     // Every pass's path is no longer than its motion, so no capsule centre of the move lies
     // further from the start than all of them together (the step up and back down included).
     const float step = canStep ? cc.stepOffset : 0.0f;
-    const float reach = glm::length(Vec3{motion.x, 0, motion.z}) + std::abs(motion.y) +
-                        2 * step + 2 * kContactOffset;
+    const float reach = glm::length(Vec3{motion.x, 0, motion.z}) + std::abs(motion.y) + 2 * step +
+                        2 * kContactOffset;
     mover.gatherNear(feetBefore + centerOffset, reach);
     const Vec3 start = mover.recover(feetBefore + centerOffset, reach);
     Mover::Result result = mover.run(start, motion, canStep);
@@ -464,18 +464,17 @@ unsigned Simulation::moveController(CharacterController& cc, Vec3 motion) {
         hits.push_back(hit);
     }
     if (!hits.empty()) {
-        std::vector<Ref<Component>>& receivers = scratch.receivers;
+        std::vector<ContactReceivers::Found>& receivers = scratch.receivers;
         be.receivers.appendTo(cc.gameObject(), receivers);
         cc.moving_ = true;
         for (const ControllerColliderHit& hit : hits) {
             if (!hit.collider || !cc.alive()) continue;
-            for (const Ref<Component>& ref : receivers) {
-                Component* receiver = ref.get();
+            for (const auto& found : receivers) {
+                Component* receiver = found.component.get();
                 if (!receiver || !receiver->gameObject().activeInHierarchy() || !hit.collider)
                     continue;
-                cc.world().safeCall(*receiver, "OnControllerColliderHit", [&] {
-                    dynamic_cast<ContactReceiver*>(receiver)->OnControllerColliderHit(hit);
-                });
+                cc.world().safeCall(*receiver, "OnControllerColliderHit",
+                                    [&] { found.kind->OnControllerColliderHit(hit); });
             }
         }
         cc.moving_ = false;

@@ -34,6 +34,7 @@ class PhysicsWorld;
 namespace engine::physics::detail {
 
 class Simulation;
+using ContactReceivers = ComponentsOfKind<ContactReceiver>;
 
 enum ObjectKind : int { kStandaloneCollider = 1, kBodyCompound = 2 };
 
@@ -59,7 +60,7 @@ struct ColliderBackend {
     bool warnedUnsupported = false;
     bool warnedNonFinite = false;
     // The receivers of its callbacks: on its object and on its body's object.
-    mutable ComponentsOfKind<ContactReceiver> receivers, bodyReceivers;
+    mutable ContactReceivers receivers, bodyReceivers;
 };
 
 struct BodyBackend {
@@ -246,8 +247,8 @@ private:
         const ContactRecord* record;
     };
     std::vector<ContactEvent> collisionEvents_, triggerEvents_;
-    std::vector<Ref<Component>> receivers_;  // of the collider being told
-    Collision collision_;                    // what it is told
+    std::vector<ContactReceivers::Found> receivers_;  // of the collider being told
+    Collision collision_;                             // what it is told
     bool dispatching_ = false;
 };
 

@@ -28,10 +28,10 @@ TEST(ComponentsOfKind, FollowTheObjectsComponentsAsTheyComeAndGo) {
     ComponentsOfKind<Kind> kinds;
     ComponentsOfKind<WithKind> withKind;
     auto listed = [&] {
-        std::vector<Ref<Component>> out;
+        std::vector<ComponentsOfKind<Kind>::Found> out;
         kinds.appendTo(o, out);
         std::vector<Component*> found;
-        for (const Ref<Component>& r : out) found.push_back(r.get());
+        for (const auto& f : out) found.push_back(f.component.get());
         return found;
     };
     EXPECT_TRUE(listed().empty());
