@@ -5,7 +5,8 @@
 namespace engine {
 
 ObjectId ObjectRegistry::add(Object* object) {
-    SlotMap& map = slotMap();
+    SlotMap& map = map_;
+    if (map.slots.empty()) map.slots.push_back({});  // the null handle's slot
     std::uint32_t index;
     if (!map.freeList.empty()) {
         index = map.freeList.back();
@@ -19,7 +20,7 @@ ObjectId ObjectRegistry::add(Object* object) {
 }
 
 void ObjectRegistry::remove(ObjectId id) {
-    SlotMap& map = slotMap();
+    SlotMap& map = map_;
     if (!id || id.index >= map.slots.size()) return;
     Slot& slot = map.slots[id.index];
     if (slot.generation != id.generation) return;  // already retired

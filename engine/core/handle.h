@@ -28,9 +28,8 @@ public:
     static void remove(ObjectId id);
     // Inline: every Ref and alive() asks it, many times a frame.
     static Object* find(ObjectId id) {
-        const SlotMap& map = slotMap();
-        if (!id || id.index >= map.slots.size()) return nullptr;
-        const Slot& slot = map.slots[id.index];
+        if (!id || id.index >= map_.slots.size()) return nullptr;
+        const Slot& slot = map_.slots[id.index];
         return slot.generation == id.generation ? slot.object : nullptr;
     }
 
@@ -40,13 +39,12 @@ private:
         std::uint32_t generation = 1;
     };
     struct SlotMap {
-        std::vector<Slot> slots{Slot{}};  // slot 0 is the null handle
+        std::vector<Slot> slots;  // slot 0, the null handle, comes with the first add
         std::vector<std::uint32_t> freeList;
     };
-    static SlotMap& slotMap() {
-        static SlotMap map;
-        return map;
-    }
+    // Constant-initialised: a find reads it without the guard of a function's static, and it
+    // outlives every object destroyed at exit.
+    static constinit inline SlotMap map_{};
 };
 
 // Base of everything a Ref can point at. Not copyable: objects have identity.

@@ -11,17 +11,16 @@ namespace engine {
 
 namespace {
 std::uint64_t lastStamp = 0;  // main thread only, like the rest of the scene
+
+// Vec3(m * Vec4(p, 1)) to the bit: glm sums the columns as (c0 x + c1 y) + (c2 z + c3 w), and
+// c3 * 1 is c3; the fourth row, which nobody reads, is left out.
+Vec3 transformedPoint(const Mat4& m, const Vec3& p) {
+    return (Vec3(m[0]) * p.x + Vec3(m[1]) * p.y) + (Vec3(m[2]) * p.z + Vec3(m[3]));
 }
+}  // namespace
 
 void Transform::touch() {
     changeStamp_ = ++lastStamp;
-}
-
-std::uint64_t Transform::worldChangeStamp() const {
-    std::uint64_t newest = changeStamp_;
-    for (const Transform* t = parent_; t; t = t->parent_)
-        newest = std::max(newest, t->changeStamp_);
-    return newest;
 }
 
 Transform* Transform::root() {
@@ -36,35 +35,46 @@ bool Transform::isChildOf(const Transform& ancestor) const {
     return false;
 }
 
-Mat4 Transform::localToWorld() const {
+const Mat4& Transform::worldMatrix() const {
     const std::uint64_t stamp = worldChangeStamp();
     if (stamp == worldMatrixStamp_) return worldMatrix_;
     Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                  glm::scale(Mat4(1.0f), localScale_);
-    worldMatrix_ = parent_ ? parent_->localToWorld() * local : local;
+    worldMatrix_ = parent_ ? parent_->worldMatrix() * local : local;
     worldMatrixStamp_ = stamp;
     return worldMatrix_;
 }
 
-Mat4 Transform::worldToLocal() const {
-    const std::uint64_t stamp = worldChangeStamp();
-    if (stamp == inverseStamp_) return inverseMatrix_;
-    inverseMatrix_ = glm::inverse(localToWorld());
+const Mat4& Transform::workOutInverseMatrix(std::uint64_t stamp) const {
+    inverseMatrix_ = glm::inverse(worldMatrix());
     inverseStamp_ = stamp;
     return inverseMatrix_;
 }
 
-Vec3 Transform::position() const {
-    return parent_ ? Vec3(parent_->localToWorld() * Vec4(localPosition_, 1.0f)) : localPosition_;
-}
-
-Quat Transform::rotation() const {
-    if (!parent_) return localRotation_;
-    const std::uint64_t stamp = worldChangeStamp();
-    if (stamp == worldRotationStamp_) return worldRotation_;
-    worldRotation_ = glm::normalize(parent_->rotation() * localRotation_);
+const Quat& Transform::workOutRotation(std::uint64_t stamp) const {
+    worldRotation_ = glm::normalize(parent_->worldRotation() * localRotation_);
     worldRotationStamp_ = stamp;
     return worldRotation_;
+}
+
+const Quat& Transform::workOutInverseRotation(std::uint64_t stamp) const {
+    inverseRotation_ = glm::inverse(worldRotation());
+    inverseRotationStamp_ = stamp;
+    return inverseRotation_;
+}
+
+Mat4 Transform::localToWorld() const {
+    return worldMatrix();
+}
+
+Mat4 Transform::worldToLocal() const {
+    return inverseWorldMatrix();
+}
+
+const Vec3& Transform::workOutPosition(std::uint64_t stamp) const {
+    worldPosition_ = transformedPoint(parent_->worldMatrix(), localPosition_);
+    worldPositionStamp_ = stamp;
+    return worldPosition_;
 }
 
 Vec3 Transform::lossyScale() const {
@@ -72,21 +82,21 @@ Vec3 Transform::lossyScale() const {
 }
 
 void Transform::setPosition(const Vec3& p) {
-    localPosition_ = parent_ ? Vec3(parent_->worldToLocal() * Vec4(p, 1.0f)) : p;
+    localPosition_ = parent_ ? transformedPoint(parent_->inverseWorldMatrix(), p) : p;
     touch();
 }
 
 void Transform::setRotation(const Quat& q) {
-    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    localRotation_ = glm::normalize(parent_ ? parent_->inverseWorldRotation() * q : q);
     touch();
 }
 
 Vec3 Transform::transformPoint(const Vec3& local) const {
-    return Vec3(localToWorld() * Vec4(local, 1.0f));
+    return transformedPoint(worldMatrix(), local);
 }
 
 Vec3 Transform::inverseTransformPoint(const Vec3& world) const {
-    return Vec3(worldToLocal() * Vec4(world, 1.0f));
+    return transformedPoint(inverseWorldMatrix(), world);
 }
 
 void Transform::detachFromParent() {

@@ -36,8 +36,13 @@ public:
     }
     void setLocalEulerAngles(const Vec3& e) { setLocalRotation(math::fromEuler(e)); }
 
-    Vec3 position() const;
-    Quat rotation() const;
+    // World pose: kept values while the stamp reads the same (inline), worked out otherwise.
+    Vec3 position() const {
+        if (!parent_) return localPosition_;
+        const std::uint64_t stamp = worldChangeStamp();
+        return stamp == worldPositionStamp_ ? worldPosition_ : workOutPosition(stamp);
+    }
+    Quat rotation() const { return worldRotation(); }
     Vec3 eulerAngles() const { return math::toEuler(rotation()); }
     Vec3 lossyScale() const;
     void setPosition(const Vec3& worldPosition);
@@ -62,7 +67,12 @@ public:
     // scale or parent takes a new stamp. The world pose may have changed since a moment when
     // worldChangeStamp() read s only if it now reads more than s (cheap: no matrices).
     std::uint64_t changeStamp() const { return changeStamp_; }
-    std::uint64_t worldChangeStamp() const;
+    std::uint64_t worldChangeStamp() const {
+        std::uint64_t newest = changeStamp_;
+        for (const Transform* t = parent_; t; t = t->parent_)
+            newest = newest < t->changeStamp_ ? t->changeStamp_ : newest;
+        return newest;
+    }
 
 private:
     friend class GameObject;
@@ -70,8 +80,32 @@ private:
     void detachFromParent();
     void touch();
 
+    // The kept world values, worked out again first when the stamp moved on. The public
+    // getters copy from these; the transform's own arithmetic reads them in place.
+    const Mat4& worldMatrix() const;
+    const Mat4& inverseWorldMatrix() const {
+        const std::uint64_t stamp = worldChangeStamp();
+        return stamp == inverseStamp_ ? inverseMatrix_ : workOutInverseMatrix(stamp);
+    }
+    const Quat& worldRotation() const {
+        if (!parent_) return localRotation_;
+        const std::uint64_t stamp = worldChangeStamp();
+        return stamp == worldRotationStamp_ ? worldRotation_ : workOutRotation(stamp);
+    }
+    const Quat& inverseWorldRotation() const {
+        const std::uint64_t stamp = worldChangeStamp();
+        return stamp == inverseRotationStamp_ ? inverseRotation_ : workOutInverseRotation(stamp);
+    }
+    const Vec3& workOutPosition(std::uint64_t stamp) const;
+    const Mat4& workOutInverseMatrix(std::uint64_t stamp) const;
+    const Quat& workOutRotation(std::uint64_t stamp) const;
+    const Quat& workOutInverseRotation(std::uint64_t stamp) const;
+
     // Forgets the world poses worked out so far (a change that takes no new stamp).
-    void forgetWorldPose() const { worldMatrixStamp_ = inverseStamp_ = worldRotationStamp_ = kNone; }
+    void forgetWorldPose() const {
+        worldMatrixStamp_ = inverseStamp_ = worldRotationStamp_ = inverseRotationStamp_ =
+            worldPositionStamp_ = kNone;
+    }
 
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
@@ -79,16 +113,21 @@ private:
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};
     std::uint64_t changeStamp_ = 0;
-    // The world matrix, its inverse and the world rotation as last worked out, each with the
-    // worldChangeStamp() it was worked out at: while the stamp reads the same, nothing on the
-    // way to the root changed and the kept value is the one the computation would give again.
+    // The world matrix, its inverse, the world position, rotation and inverse rotation as last
+    // worked out, each with the worldChangeStamp() it was worked out at: while the stamp reads
+    // the same, nothing on the way to the root changed and the kept value is the one the
+    // computation would give again.
     static constexpr std::uint64_t kNone = ~std::uint64_t{0};
     mutable Mat4 worldMatrix_{1.0f};
     mutable Mat4 inverseMatrix_{1.0f};
+    mutable Vec3 worldPosition_{0};
     mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable Quat inverseRotation_{1, 0, 0, 0};
     mutable std::uint64_t worldMatrixStamp_ = kNone;
     mutable std::uint64_t inverseStamp_ = kNone;
+    mutable std::uint64_t worldPositionStamp_ = kNone;
     mutable std::uint64_t worldRotationStamp_ = kNone;
+    mutable std::uint64_t inverseRotationStamp_ = kNone;
 };
 
 }  // namespace engine

@@ -48,19 +48,59 @@ float eulerYaw(const Quat& q) {
     return toEuler(q).y;
 }
 
+// The basis (x, y, z) of the rotation, then glm::quat_cast of the matrix with those columns,
+// written out on the basis itself: the same operations in the same order, so the same bits,
+// without building the matrix, and x's length worked out once for the test and the
+// normalisation (glm::normalize is x * (1 / sqrt(dot(x, x)))).
 Quat lookRotation(const Vec3& fwd, const Vec3& upHint) {
-    float len = glm::length(fwd);
+    const float len = std::sqrt(glm::dot(fwd, fwd));
     if (len < 1e-6f) return Quat{1, 0, 0, 0};
-    Vec3 z = fwd / len;
+    const Vec3 z = fwd / len;
     Vec3 x = glm::cross(upHint, z);
-    if (glm::length(x) < 1e-6f) x = glm::cross(std::abs(z.y) < 0.9f ? kUp : kForward, z);
-    x = glm::normalize(x);
-    Vec3 y = glm::cross(z, x);
-    return glm::normalize(glm::quat_cast(glm::mat3(x, y, z)));
-}
+    float xLength = std::sqrt(glm::dot(x, x));
+    if (xLength < 1e-6f) {
+        x = glm::cross(std::abs(z.y) < 0.9f ? kUp : kForward, z);
+        xLength = std::sqrt(glm::dot(x, x));
+    }
+    x = x * (1.0f / xLength);
+    const Vec3 y = glm::cross(z, x);
 
-Quat slerp(const Quat& from, const Quat& to, float t) {
-    return glm::slerp(from, to, clamp01(t));
+    const float fourWSquaredMinus1 = x.x + y.y + z.z;
+    const float fourXSquaredMinus1 = x.x - y.y - z.z;
+    const float fourYSquaredMinus1 = y.y - x.x - z.z;
+    const float fourZSquaredMinus1 = z.z - x.x - y.y;
+    int biggestIndex = 0;
+    float fourBiggestSquaredMinus1 = fourWSquaredMinus1;
+    if (fourXSquaredMinus1 > fourBiggestSquaredMinus1) {
+        fourBiggestSquaredMinus1 = fourXSquaredMinus1;
+        biggestIndex = 1;
+    }
+    if (fourYSquaredMinus1 > fourBiggestSquaredMinus1) {
+        fourBiggestSquaredMinus1 = fourYSquaredMinus1;
+        biggestIndex = 2;
+    }
+    if (fourZSquaredMinus1 > fourBiggestSquaredMinus1) {
+        fourBiggestSquaredMinus1 = fourZSquaredMinus1;
+        biggestIndex = 3;
+    }
+    const float biggest = std::sqrt(fourBiggestSquaredMinus1 + 1.0f) * 0.5f;
+    const float mult = 0.25f / biggest;
+    Quat q;
+    switch (biggestIndex) {
+        case 0:
+            q = Quat(biggest, (y.z - z.y) * mult, (z.x - x.z) * mult, (x.y - y.x) * mult);
+            break;
+        case 1:
+            q = Quat((y.z - z.y) * mult, biggest, (x.y + y.x) * mult, (z.x + x.z) * mult);
+            break;
+        case 2:
+            q = Quat((z.x - x.z) * mult, (x.y + y.x) * mult, biggest, (y.z + z.y) * mult);
+            break;
+        default:
+            q = Quat((x.y - y.x) * mult, (z.x + x.z) * mult, (y.z + z.y) * mult, biggest);
+            break;
+    }
+    return glm::normalize(q);
 }
 
 float angle(const Quat& a, const Quat& b) {

@@ -52,7 +52,6 @@ inline Vec3 up(const Quat& q) {
 // Rotation whose forward (+z) axis points along `forward` and whose up axis lies in the plane of
 // forward and `up`. Identity for a zero forward.
 Quat lookRotation(const Vec3& forward, const Vec3& up = kUp);
-Quat slerp(const Quat& from, const Quat& to, float t);  // t clamped to [0, 1]
 // Rotation that turns `from` towards `to` by at most `maxDegrees`.
 Quat rotateTowards(const Quat& from, const Quat& to, float maxDegrees);
 float angle(const Quat& a, const Quat& b);  // degrees between two rotations
@@ -61,6 +60,9 @@ float repeat(float t, float length);            // t wrapped into [0, length)
 float deltaAngle(float current, float target);  // shortest signed turn, in (-180, 180]
 inline float clamp01(float v) {
     return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
+inline Quat slerp(const Quat& from, const Quat& to, float t) {  // t clamped to [0, 1]
+    return glm::slerp(from, to, clamp01(t));
 }
 inline float lerp(float a, float b, float t) {
     return a + (b - a) * clamp01(t);

@@ -1,6 +1,9 @@
 #include "game/props/waypoint_follower.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <type_traits>
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
@@ -11,7 +14,14 @@ namespace game {
 
 namespace {
 constexpr float kTurnRate = 8.0f;  // slerp factor per second of frame time
+
+// Equal as stored, not as compared: +0 and -0 (or two NaNs) can lead to different results.
+template <class T>
+bool sameBits(const T& a, const T& b) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
+}  // namespace
 
 void WaypointFollower::Start() {
     EnsureManager();
@@ -52,15 +62,17 @@ void WaypointFollower::Update() {
         PickNextTarget();
         return;
     }
-    if (!_target) {
+    engine::Transform* target = _target.get();
+    if (!target) {
         PickNextTarget();
         return;
     }
     engine::Transform& own = transform();
     const engine::Vec3 position = own.position();
-    engine::Vec3 offset = _target->position() - position;
+    engine::Vec3 offset = target->position() - position;
     offset.y = 0;
-    const float distance = glm::length(offset);
+    const float distanceSquared = glm::dot(offset, offset);
+    const float distance = std::sqrt(distanceSquared);  // glm::length, to the bit
     if (distance <= arriveDistance) {
         if (_walkedSinceArrival) ++_arrivals;
         _walkedSinceArrival = false;
@@ -68,14 +80,38 @@ void WaypointFollower::Update() {
         return;
     }
     const engine::Vec3 direction = distance > 1e-5f ? offset / distance : engine::Vec3{0};
+    const bool turn = lookAtTarget && distanceSquared > 0.0001f;
+    // Read before the move, which leaves the rotation as it is but would make the transform
+    // work it out again.
+    const engine::Quat rotation = turn ? own.rotation() : engine::Quat{};
     // The whole step, even near the waypoint; the height never changes.
     own.setPosition(position + direction * moveSpeed * deltaTime);
     _walkedSinceArrival = true;
-    if (lookAtTarget && glm::dot(offset, offset) > 0.0001f) {
-        const engine::Quat facing = engine::math::lookRotation(direction);
-        own.setRotation(
-            engine::math::slerp(own.rotation(), facing, std::min(deltaTime * kTurnRate, 1.0f)));
+    if (turn) TurnTowards(own, rotation, direction, std::min(deltaTime * kTurnRate, 1.0f));
+}
+
+// Walking a straight line, the direction and the turn repeat to the bit from frame to frame more
+// often than not; a step whose inputs are all the last one's would give its result again, so it
+// is left out (which leaves the transform's stamps where they are, not its values).
+void WaypointFollower::TurnTowards(engine::Transform& own, const engine::Quat& rotation,
+                                   const engine::Vec3& direction, float amount) {
+    if (!sameBits(direction, _facedDirection) || !_facingKnown) {
+        _facing = engine::math::lookRotation(direction);
+        _facedDirection = direction;
+        _facingKnown = true;
     }
+    const engine::Transform* parentTransform = own.parent();
+    const engine::ObjectId parent = parentTransform ? parentTransform->id() : engine::ObjectId{};
+    const std::uint64_t parentStamp = parentTransform ? parentTransform->worldChangeStamp() : 0;
+    Turn& last = _lastTurn;
+    // The same start, aim and amount give the same world rotation to set; under an unchanged
+    // parent it comes out as the local rotation the last turn left, if that is still the one.
+    if (last.known && sameBits(rotation, last.from) && sameBits(_facing, last.towards) &&
+        sameBits(amount, last.amount) && parent == last.parent && parentStamp == last.parentStamp &&
+        sameBits(own.localRotation(), last.local))
+        return;
+    own.setRotation(engine::math::slerp(rotation, _facing, amount));
+    last = {rotation, _facing, own.localRotation(), amount, parent, parentStamp, true};
 }
 
 }  // namespace game

@@ -38,7 +38,26 @@ public:
     void Update() override;
 
 private:
+    // One frame's turn from `rotation` (the world rotation before the move) towards `direction`.
+    void TurnTowards(engine::Transform& own, const engine::Quat& rotation,
+                     const engine::Vec3& direction, float amount);
+
     engine::Ref<engine::Transform> _target;
+    // The facing of the last direction turned towards.
+    engine::Vec3 _facedDirection{0};
+    engine::Quat _facing{1, 0, 0, 0};
+    bool _facingKnown = false;
+    // The last turn's inputs and the local rotation it left, under which parent at which stamp.
+    struct Turn {
+        engine::Quat from{1, 0, 0, 0};
+        engine::Quat towards{1, 0, 0, 0};
+        engine::Quat local{1, 0, 0, 0};
+        float amount = 0;
+        engine::ObjectId parent;
+        std::uint64_t parentStamp = 0;
+        bool known = false;
+    };
+    Turn _lastTurn;
     float _startDelay = 0;
     // Bookkeeping for ArrivalCount: the character has walked since it last arrived.
     bool _walkedSinceArrival = false;

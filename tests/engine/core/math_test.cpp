@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <utility>
+#include <vector>
+
 #include "engine/math/math.h"
 
 namespace {
@@ -30,6 +37,57 @@ TEST(Math, LookRotationPointsForwardAndStaysUpright) {
     EXPECT_NEAR(f.x, f.z, 1e-5);
     EXPECT_NEAR(up(q).y, 1, 1e-5);
     EXPECT_NEAR(eulerYaw(q), 45, 1e-3);
+}
+
+// lookRotation as the basis matrix and glm::quat_cast: the results the game's poses (and
+// recorded runs) were built on.
+Quat lookRotationThroughMatrix(const Vec3& fwd, const Vec3& upHint) {
+    float len = glm::length(fwd);
+    if (len < 1e-6f) return Quat{1, 0, 0, 0};
+    Vec3 z = fwd / len;
+    Vec3 x = glm::cross(upHint, z);
+    if (glm::length(x) < 1e-6f) x = glm::cross(std::abs(z.y) < 0.9f ? kUp : kForward, z);
+    x = glm::normalize(x);
+    Vec3 y = glm::cross(z, x);
+    return glm::normalize(glm::quat_cast(glm::mat3(x, y, z)));
+}
+
+bool sameBits(const Quat& a, const Quat& b) {
+    return std::memcmp(&a, &b, sizeof(Quat)) == 0;
+}
+
+TEST(Math, LookRotationGivesTheMatrixRoutesBits) {
+    // Every branch of the matrix-to-rotation step (w, x, y or z largest), the axes with both
+    // signs of zero, a forward along the up hint, a tiny forward, and a spread of directions
+    // and up hints.
+    std::vector<std::pair<Vec3, Vec3>> cases = {
+        {{0, 0, 1}, kUp},        {{0, 0, -1}, kUp},      {{-0.0f, 0, -1}, kUp},
+        {{1, 0, 0}, kUp},        {{-1, 0, 0}, kUp},      {{1, 0, -0.0f}, kUp},
+        {{0, 1, 0}, kUp},        {{0, -1, 0}, kUp},      {{0, 0.95f, 0.1f}, kUp},
+        {{1e-7f, 0, 0}, kUp},    {{0, 0, 0}, kUp},       {{3, -2, -7}, kUp},
+        {{0, 0, 1}, {0, -1, 0}}, {{1, 0, 0}, {0, 0, 1}}, {{0, 0, -1}, {1, 0, 0}},
+    };
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> component(-1.0f, 1.0f);
+    for (int i = 0; i < 20000; ++i) {
+        const Vec3 forward{component(random), i % 3 ? 0.0f : component(random), component(random)};
+        const Vec3 up = i % 5 ? kUp : Vec3{component(random), component(random), component(random)};
+        cases.emplace_back(forward * (i % 7 ? 1.0f : 40.0f), up);
+    }
+    int branchesSeen[4] = {};
+    for (const auto& [forward, up] : cases) {
+        const Quat expected = lookRotationThroughMatrix(forward, up);
+        const Quat actual = lookRotation(forward, up);
+        ASSERT_TRUE(sameBits(actual, expected))
+            << "forward (" << forward.x << ", " << forward.y << ", " << forward.z << ") up ("
+            << up.x << ", " << up.y << ", " << up.z << "): " << actual.w << " " << actual.x << " "
+            << actual.y << " " << actual.z << " against " << expected.w << " " << expected.x << " "
+            << expected.y << " " << expected.z;
+        const Quat q = glm::normalize(expected);
+        const float parts[4] = {std::abs(q.w), std::abs(q.x), std::abs(q.y), std::abs(q.z)};
+        ++branchesSeen[std::max_element(parts, parts + 4) - parts];
+    }
+    for (int seen : branchesSeen) EXPECT_GT(seen, 0);
 }
 
 TEST(Math, SmoothDampMatchesAReferenceStep) {

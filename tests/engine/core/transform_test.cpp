@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <utility>
+
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/core/world.h"
 
 namespace {
@@ -59,6 +65,103 @@ TEST_F(Transforms, KeptWorldPosesFollowEveryChangeAboveThem) {
     expectNear(leaf.inverseTransformPoint({12, 0, 0}), {0, 0, 0});
     leaf.setPosition({1, 2, 3});
     expectNear(leaf.position(), {1, 2, 3});
+}
+
+// The world pose worked out from scratch: the product of every local matrix from the root down.
+engine::Mat4 composedMatrix(const engine::Transform& t) {
+    const engine::Mat4 local = glm::translate(engine::Mat4(1.0f), t.localPosition()) *
+                               glm::mat4_cast(t.localRotation()) *
+                               glm::scale(engine::Mat4(1.0f), t.localScale());
+    return t.parent() ? composedMatrix(*t.parent()) * local : local;
+}
+engine::Quat composedRotation(const engine::Transform& t) {
+    return t.parent() ? glm::normalize(composedRotation(*t.parent()) * t.localRotation())
+                      : t.localRotation();
+}
+template <class T>
+bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// Kept values and the shortcuts taken in working them out (a point through the matrix without
+// its fourth row, the parent's kept inverse rotation) give what the full computation gives, to
+// the bit, through every kind of change above a transform and in any order of asks.
+TEST_F(Transforms, KeptWorldPosesAreTheComputedOnesToTheBit) {
+    auto& top = make("top");
+    auto& middle = make("middle");
+    auto& leaf = make("leaf");
+    middle.setParent(&top, false);
+    leaf.setParent(&middle, false);
+    auto& other = make("other");
+    other.setPosition({-3.3f, 0.7f, 9.1f});
+    other.setRotation(fromEuler(10, -70, 5));
+
+    auto expectComputed = [&](const char* after) {
+        const engine::Mat4 parentMatrix = composedMatrix(*leaf.parent());
+        EXPECT_TRUE(
+            sameBits(leaf.position(), Vec3(parentMatrix * engine::Vec4(leaf.localPosition(), 1))))
+            << after;
+        EXPECT_TRUE(sameBits(leaf.rotation(), composedRotation(leaf))) << after;
+        EXPECT_TRUE(sameBits(leaf.localToWorld(), composedMatrix(leaf))) << after;
+        const Vec3 point{0.3f, -1.7f, 2.9f};
+        EXPECT_TRUE(sameBits(leaf.transformPoint(point),
+                             Vec3(composedMatrix(leaf) * engine::Vec4(point, 1))))
+            << after;
+        EXPECT_TRUE(sameBits(leaf.inverseTransformPoint(point),
+                             Vec3(glm::inverse(composedMatrix(leaf)) * engine::Vec4(point, 1))))
+            << after;
+
+        const Vec3 target{1.234f, -5.678f, 9.1011f};
+        const engine::Quat facing = fromEuler(12, 200, -7);
+        const engine::Quat parentRotation = composedRotation(*leaf.parent());
+        const Vec3 oldPosition = leaf.localPosition();
+        const engine::Quat oldRotation = leaf.localRotation();
+        leaf.setPosition(target);
+        leaf.setRotation(facing);
+        EXPECT_TRUE(sameBits(leaf.localPosition(),
+                             Vec3(glm::inverse(parentMatrix) * engine::Vec4(target, 1))))
+            << after;
+        EXPECT_TRUE(
+            sameBits(leaf.localRotation(), glm::normalize(glm::inverse(parentRotation) * facing)))
+            << after;
+        leaf.setLocalPosition(oldPosition);
+        leaf.setLocalRotation(oldRotation);
+    };
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"the leaf's local pose",
+         [&] {
+             leaf.setLocalPosition({0.1f, 0.2f, 1.3f});
+             leaf.setLocalRotation(fromEuler(3, 33, 0));
+         }},
+        {"the top moving",
+         [&] {
+             top.setPosition({5.5f, 0.25f, -2.75f});
+         }},
+        {"the top turning", [&] { top.setRotation(fromEuler(0, 90.5f, 0)); }},
+        {"the middle scaled",
+         [&] {
+             middle.setLocalScale({1.5f, 0.5f, 2});
+         }},
+        {"the middle turning",
+         [&] {
+             middle.setLocalEulerAngles({20, 10, -30});
+         }},
+        {"the leaf's world pose",
+         [&] {
+             leaf.setPosition({7, 8, 9});
+             leaf.setRotation(fromEuler(0, -45, 0));
+         }},
+        {"the middle re-parented keeping its pose", [&] { middle.setParent(&other, true); }},
+        {"the middle re-parented keeping its locals", [&] { middle.setParent(&top, false); }},
+        {"the leaf re-parented", [&] { leaf.setParent(&other, true); }},
+        {"nothing", [] {}},
+    };
+    for (const auto& [name, change] : changes) {
+        change();
+        expectComputed(name);
+        // Asked again with nothing changed: the kept values.
+        expectComputed(name);
+    }
 }
 
 TEST_F(Transforms, ReparentingKeepsWorldOrLocalValues) {

@@ -2,6 +2,8 @@
 // walks, arrives and chooses, stepped frame by frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -276,6 +278,59 @@ TEST_F(Wanderers, FollowerTurnsTowardsWhereItWalks) {
     frames(60);
     const Vec3 heading = engine::math::normalizedOrZero(f.transform().position());
     EXPECT_GT(glm::dot(f.transform().forward(), heading), 0.99f);
+}
+
+// The frame's step as plainly as it can be written: the follower's kept facing and skipped
+// repeats of a turn must come to the same poses, bit for bit.
+void plainStep(Transform& own, const Transform& target, const WaypointFollower& f, float dt) {
+    const Vec3 position = own.position();
+    Vec3 offset = target.position() - position;
+    offset.y = 0;
+    const float distance = glm::length(offset);
+    if (distance <= f.arriveDistance) return;
+    const Vec3 direction = distance > 1e-5f ? offset / distance : Vec3{0};
+    own.setPosition(position + direction * f.moveSpeed * dt);
+    if (glm::dot(offset, offset) > 0.0001f) {
+        const engine::Quat facing = engine::math::lookRotation(direction);
+        own.setRotation(engine::math::slerp(own.rotation(), facing, std::min(dt * 8.0f, 1.0f)));
+    }
+}
+
+TEST_F(Wanderers, FollowerPosesAreThePlainStepsToTheBit) {
+    // Under a moved and turned parent, as in a course; its twin is stepped by plainStep. Along
+    // the way the parent turns and moves, both characters are turned by someone else, and the
+    // frame time changes.
+    auto& course = world.createObject("Course").transform();
+    course.setPosition({3.5f, 0.25f, -1.75f});
+    course.setRotation(engine::math::fromEuler(0, 37, 0));
+    WaypointManager& m = manager({{-6, 0, -8}, {7, 0, 2}, {1, 0, 9}});
+    for (auto& w : m.waypoints) w->setParent(&course, false);
+    WaypointFollower& f = follower({0.5f, 0, 0.5f}, 2.5f);
+    f.transform().setParent(&course, false);
+    Transform& twin = character({0.5f, 0, 0.5f});
+    twin.setParent(&course, false);
+    auto sameBits = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+
+    world.step(kFrame);  // Start chooses the first waypoint, Update walks the first step
+    plainStep(twin, *f.Target(), f, kFrame);
+    int turnedFrames = 0;
+    for (int i = 1; i < 1500; ++i) {
+        if (i == 200) course.setRotation(engine::math::fromEuler(0, -20, 0));
+        if (i == 400) course.setPosition({-2, 0, 4});
+        if (i == 500)
+            for (Transform* t : {&f.transform(), &twin})
+                t->setRotation(engine::math::fromEuler(0, 170, 0));
+        const float dt = i >= 600 && i < 700 ? 1.0f / 30.0f : kFrame;
+        Transform* target = f.Target();
+        const engine::Quat before = twin.localRotation();
+        world.step(dt);
+        if (target && f.Target() == target) plainStep(twin, *target, f, dt);
+        turnedFrames += !sameBits(before, twin.localRotation());
+        ASSERT_TRUE(sameBits(f.transform().localPosition(), twin.localPosition())) << "frame " << i;
+        ASSERT_TRUE(sameBits(f.transform().localRotation(), twin.localRotation())) << "frame " << i;
+    }
+    EXPECT_GT(f.ArrivalCount(), 3);
+    EXPECT_GT(turnedFrames, 500);
 }
 
 }  // namespace
