@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
@@ -15,8 +16,10 @@ namespace {
 
 // Steps this small are dropped, and a restoring patch this close to its rest heights is settled.
 constexpr float kMoveEpsilon = 0.0001f;
-// A row's spring-back rate at which nothing in it moved: none yet.
+// A row's spring-back rate at which its vertices off the moving span stood still: none yet.
 constexpr float kNotStopped = -1;
+// No row stood still yet.
+constexpr float kNoStillRow = std::numeric_limits<float>::infinity();
 
 // One pass over the heights towards `target(i)`; true when some vertex moved by more than the
 // epsilon. Branch-free over plain float arrays, so the compiler turns it into vector code.
@@ -34,20 +37,29 @@ bool approach(std::size_t count, float* __restrict heights, float t, Target targ
     return moved != 0;
 }
 
+using RowSpan = engine::render::Mesh::RowSpan;
+
 // The working heights of one span of a row as a plain float array: `approach` on the heights of
-// `count` vertices, written back into them when some moved.
+// `count` vertices; the first to the last whose height changed (counted from the span's start)
+// are written back and returned, empty when none moved.
 template <class Target>
-bool approachHeights(engine::Vec3* vertices, std::size_t count, float t, Target target) {
+RowSpan approachHeights(engine::Vec3* vertices, std::uint32_t count, float t, Target target) {
     thread_local std::vector<float> working;
     if (working.size() < count) working.resize(count);
     float* const heights = working.data();
     for (std::size_t i = 0; i < count; ++i) heights[i] = vertices[i].y;
-    if (!approach(count, heights, t, target)) return false;
-    for (std::size_t i = 0; i < count; ++i) vertices[i].y = heights[i];
-    return true;
+    if (!approach(count, heights, t, target)) return {};
+    // A vertex that moved stepped by more than the epsilon, so its height differs.
+    std::uint32_t first = 0, end = count;
+    while (heights[first] == vertices[first].y) ++first;
+    while (heights[end - 1] == vertices[end - 1].y) --end;
+    for (std::size_t i = first; i < end; ++i) vertices[i].y = heights[i];
+    return {first, end};
 }
 
-using RowSpan = engine::render::Mesh::RowSpan;
+RowSpan shifted(RowSpan span, std::uint32_t by) {
+    return span.empty() ? span : RowSpan{span.first + by, span.end + by};
+}
 
 // The first to the last of `count` coordinates (`stride` apart) whose square distance from
 // `centre` is under `rr`. A vertex in the dent (dx^2 + dz^2 < rr) passes this along x and
@@ -86,9 +98,9 @@ void GroundDeformer::Awake() {
                              "' has no MeshRenderer with a mesh; it does not deform");
     }
     _offRest.assign(_rest->rows, RowSpan{});
-    _ticked.assign(_rest->rows, RowSpan{});
+    _moving.assign(_rest->rows, RowSpan{});
     _movedSinceNormals.assign(_rest->rows, RowSpan{});
-    _stoppedAt.assign(_rest->rows, kNotStopped);
+    _stillAt.assign(_rest->rows, kNotStopped);
     radiusSqr = radius * radius;
     GroundDeformerManager::CreateIfMissing(world());
 }
@@ -128,10 +140,12 @@ void GroundDeformer::ClearPlayerProximityContact() {
 }
 
 // Every vertex steps towards its target; only vertices that can move are gone over, so the
-// others keep the very bits a pass over them would leave: in each row the columns off rest or in
-// the dent's reach, and of rows out of its reach (whose targets are their rest heights) none
-// while the row stopped short at a rate no smaller than this tick's (a step (rest - y) x t only
-// shrinks with t).
+// others keep the very bits a pass over them would leave: in each row in the dent's reach the
+// columns off rest or in it; in a row out of reach (whose targets are its rest heights) all those
+// off rest once the rate is above the one at which the row's others stood still, else only those
+// that moved at its last pass (a step (rest - y) x t only shrinks with t). Rows out of reach that
+// have nothing left to go over are not visited at all while the rate is no larger than the
+// smallest one at which such a row stood still.
 void GroundDeformer::Tick(float deltaTime) {
     const bool inContact = _collisionTouching || _playerProximityTouching;
     if (inContact && !_wasInContact) ++_dentCount;
@@ -142,7 +156,6 @@ void GroundDeformer::Tick(float deltaTime) {
     // The working heights are the mesh's own (a mesh since resized is left alone).
     engine::Vec3* const vertices =
         mesh && mesh->vertices.size() == rest.size() ? mesh->vertices.data() : nullptr;
-    const std::uint32_t rows = vertices ? rest.rows : 0;
     const float* const restX = rest.x.data();
     const float* const restY = rest.y.data();
     const float* const restZ = rest.z.data();
@@ -159,66 +172,80 @@ void GroundDeformer::Tick(float deltaTime) {
             dentColumns = reach(restX, rest.columns, 1, centre.x, radiusSqr);
         }
     }
+    // The others are at rest, or out of reach with nothing to go over at this rate.
+    const bool onlyLiveRows = t <= _stillFloor;
+    const RowSpan visited =
+        vertices ? RowSpan::hull(dentRows, onlyLiveRows ? _liveRows : _offRows) : RowSpan{};
+    RowSpan liveRows{};
+    float stillFloor = onlyLiveRows ? _stillFloor : kNoStillRow;
     const float cx = centre.x, cz = centre.z, rr = radiusSqr, down = depth;
     bool moved = false;
-    for (std::uint32_t r = 0; r < rows; ++r) {
+    for (std::uint32_t r = visited.first; r < visited.end; ++r) {
         const std::size_t row = r * columns;
-        RowSpan& ticked = _ticked[r];
-        ticked = {};
-        // Columns whose vertices aim at their rest heights (all of a row out of reach).
+        RowSpan& movedSinceNormals = _movedSinceNormals[r];
+        // Columns whose vertices aim at their rest heights (all of a row out of reach); the
+        // columns that moved.
         auto springBack = [&](RowSpan span) {
-            if (span.empty()) return false;
+            if (span.empty()) return RowSpan{};
             const float* const y = restY + row + span.first;
-            const bool spanMoved =
-                approachHeights(vertices + row + span.first, span.end - span.first, t,
-                                [=](std::size_t i) { return y[i]; });
-            if (spanMoved) ticked = RowSpan::hull(ticked, span);
+            const RowSpan spanMoved =
+                shifted(approachHeights(vertices + row + span.first, span.end - span.first, t,
+                                        [=](std::size_t i) { return y[i]; }),
+                        span.first);
+            movedSinceNormals = RowSpan::hull(movedSinceNormals, spanMoved);
             return spanMoved;
         };
         const RowSpan off = _offRest[r];
+        RowSpan& moving = _moving[r];
+        float& stillAt = _stillAt[r];
         if (r < dentRows.first || r >= dentRows.end) {
-            if (off.empty() || t <= _stoppedAt[r]) continue;
-            if (springBack(off)) {
-                _stoppedAt[r] = kNotStopped;
-                moved = true;
-            } else {
-                _stoppedAt[r] = std::max(_stoppedAt[r], t);
+            if (!off.empty() && (t > stillAt || !moving.empty())) {
+                moving = springBack(t > stillAt ? off : moving);
+                stillAt = t;
+                moved |= !moving.empty();
             }
-            continue;
-        }
-        // In reach: the dent's columns aim at the dent, those off rest beside them at rest.
-        bool rowMoved = false;
-        if (!dentColumns.empty()) {
-            _offRest[r] = RowSpan::hull(off, dentColumns);
-            const std::size_t begin = row + dentColumns.first;
-            const float* const x = restX + begin;
-            const float* const y = restY + begin;
-            const float* const z = restZ + begin;
-            if (approachHeights(vertices + begin, dentColumns.end - dentColumns.first, t,
-                                [=](std::size_t i) {
-                                    const float dx = x[i] - cx, dz = z[i] - cz;
-                                    const float d2 = dx * dx + dz * dz;
-                                    const float falloff = 1 - d2 / rr;
-                                    return d2 < rr ? y[i] - falloff * falloff * down : y[i];
-                                })) {
-                ticked = dentColumns;
-                rowMoved = true;
-            }
-            rowMoved |= springBack({off.first, std::min(off.end, dentColumns.first)});
-            rowMoved |= springBack({std::max(off.first, dentColumns.end), off.end});
         } else {
-            rowMoved = springBack(off);
+            // In reach: the dent's columns aim at the dent, those off rest beside them at rest.
+            bool rowMoved = false;
+            if (!dentColumns.empty()) {
+                _offRest[r] = RowSpan::hull(off, dentColumns);
+                _offRows = RowSpan::hull(_offRows, {r, r + 1});
+                const std::size_t begin = row + dentColumns.first;
+                const float* const x = restX + begin;
+                const float* const y = restY + begin;
+                const float* const z = restZ + begin;
+                const RowSpan dentMoved = shifted(
+                    approachHeights(vertices + begin, dentColumns.end - dentColumns.first, t,
+                                    [=](std::size_t i) {
+                                        const float dx = x[i] - cx, dz = z[i] - cz;
+                                        const float d2 = dx * dx + dz * dz;
+                                        const float falloff = 1 - d2 / rr;
+                                        return d2 < rr ? y[i] - falloff * falloff * down : y[i];
+                                    }),
+                    dentColumns.first);
+                movedSinceNormals = RowSpan::hull(movedSinceNormals, dentMoved);
+                rowMoved = !dentMoved.empty();
+                rowMoved |= !springBack({off.first, std::min(off.end, dentColumns.first)}).empty();
+                rowMoved |= !springBack({std::max(off.first, dentColumns.end), off.end}).empty();
+            } else {
+                rowMoved = !springBack(off).empty();
+            }
+            if (rowMoved) {
+                stillAt = kNotStopped;
+                moved = true;
+            }
         }
-        if (rowMoved) {
-            _stoppedAt[r] = kNotStopped;
-            moved = true;
-        }
+        if (_offRest[r].empty()) continue;
+        if (!moving.empty() || stillAt < 0)
+            liveRows = RowSpan::hull(liveRows, {r, r + 1});
+        else
+            stillFloor = std::min(stillFloor, stillAt);
     }
+    _liveRows = liveRows;
+    _stillFloor = stillFloor;
 
     if (moved) {
         mesh->markVerticesDirty();
-        for (std::uint32_t r = 0; r < rows; ++r)
-            _movedSinceNormals[r] = RowSpan::hull(_movedSinceNormals[r], _ticked[r]);
         if (++frameCounter >= normalUpdateInterval) {
             frameCounter = 0;
             RecalculateNormals();
@@ -226,7 +253,7 @@ void GroundDeformer::Tick(float deltaTime) {
         return;
     }
     if (inContact) return;
-    for (std::uint32_t r = 0; r < rows; ++r)
+    for (std::uint32_t r = vertices ? _offRows.first : 0; vertices && r < _offRows.end; ++r)
         for (std::size_t i = r * columns + _offRest[r].first; i < r * columns + _offRest[r].end;
              ++i)
             if (std::abs(vertices[i].y - restY[i]) > kMoveEpsilon) return;  // stopped short: stays

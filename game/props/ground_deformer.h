@@ -11,6 +11,7 @@
 // streamed to the renderer), and a collider on the object or a child for the player search.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -81,11 +82,15 @@ private:
     // The rest positions, shared with the patches that rest on the same ones.
     std::shared_ptr<const GroundRestShape> _rest = GroundRestShape::Share({}, 0);
     // Per row of the rest shape: the columns ever gone over (the vertices outside sit exactly
-    // at rest), the columns the latest tick moved, and those moved since the normals were last
-    // recomputed; the largest spring-back rate at which nothing in the row moved since it last
-    // did (below 0: none).
-    std::vector<RowSpan> _offRest, _ticked, _movedSinceNormals;
-    std::vector<float> _stoppedAt;
+    // at rest), the columns that moved at its latest spring-back pass, and those moved since the
+    // normals were last recomputed; the spring-back rate at which its vertices off that moving
+    // span stood still (below 0: none, they are all gone over again).
+    std::vector<RowSpan> _offRest, _moving, _movedSinceNormals;
+    std::vector<float> _stillAt;
+    // The rows with columns off rest; those of them that still have something to go over; the
+    // smallest rate at which one of the others stood still (no larger than any).
+    RowSpan _offRows, _liveRows;
+    float _stillFloor = std::numeric_limits<float>::infinity();
     bool _normalsFromFullPass = false;  // the mesh's normals came from a full recomputation
     bool _collisionTouching = false;
     bool _playerProximityTouching = false;

@@ -347,6 +347,45 @@ TEST_F(GroundDeformerTick, AGridPatchGivesTheBitsOfGoingOverEveryVertex) {
     EXPECT_EQ(largestOffset(fast), 0.0f);
 }
 
+// Out of contact every vertex steps towards its rest height on every tick, and a step of a
+// ten-thousandth or less is dropped. A grid patch goes over only the vertices of each row that
+// moved last time while the rate does not rise, and visits no row with nothing left to move, so
+// a spring-back whose rate rises and falls (and stops short between) must still give the bits of
+// stepping every vertex, worked out here one by one.
+TEST_F(GroundDeformerTick, ASpringBackAtChangingRatesGivesTheBitsOfSteppingEveryVertex) {
+    GroundDeformer& patch =
+        addPatch(engine::render::Mesh::grid(30, 20, 6, 4), {}, [](GroundDeformer& d) {
+            d.radius = 1.4f;
+            d.restoreSpeed = 4;
+        });
+    // Two dents, one deep and settled, one shallow and still on the way.
+    for (int i = 0; i < 90; ++i) {
+        patch.SetPlayerProximityContact(i < 60 ? Vec3{-1.2f, 0, 0.6f} : Vec3{1.9f, 0, -1.1f});
+        patch.Tick(1.0f / 60);
+    }
+    patch.ClearPlayerProximityContact();
+    std::vector<float> expected = patch.CurrentHeights();
+    const float deltaTimes[] = {1.0f / 60, 1.0f / 60,  1.0f / 30, 1.0f / 120,
+                                1.0f / 60, 1.0f / 200, 1.0f / 20, 1.0f / 60};
+    for (int tick = 0; tick < 400; ++tick) {
+        const float t = std::clamp(patch.restoreSpeed * deltaTimes[tick / 10 % 8], 0.0f, 1.0f);
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const float y = expected[i];
+            const float stepped = (patch.OriginalVertex(i).y - y) * t;
+            const float next = y + stepped;
+            const float step = next - y;
+            if (step > 0.0001f || step < -0.0001f) expected[i] = next;
+        }
+        patch.Tick(deltaTimes[tick / 10 % 8]);
+        const std::vector<float> heights = patch.CurrentHeights();
+        ASSERT_TRUE(std::equal(heights.begin(), heights.end(), expected.begin(), expected.end(),
+                               [](float a, float b) { return sameBits(a, b); }))
+            << "tick " << tick;
+    }
+    EXPECT_TRUE(manager().IsActive(&patch));  // stopped short of rest
+    EXPECT_GT(largestOffset(patch), 0.0f);
+}
+
 // Patches resting on the same positions share one rest shape, which knows the rows of a grid.
 TEST(GroundRestShape, PatchesOfOneShapeShareItAndAGridIsALattice) {
     const auto grid = engine::render::Mesh::grid(3, 2, 4, 2);
