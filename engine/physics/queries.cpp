@@ -19,11 +19,19 @@ bool visible(const Collider* c, LayerMask mask, bool hitTriggers) {
     return (mask & layerBit(c->gameObject().layer())) != 0;
 }
 
-// Broadphase test: bodies are checked part by part later, standalone colliders here.
+// Broadphase test: a standalone collider is checked here, a body by whether any of its parts may
+// be seen (each part the narrow phase meets is checked again), so a crowd of bodies on layers a
+// query does not see (a camera's sweep past wanderers) costs it no narrow phase.
 bool mayBeVisible(const btCollisionObject* o, LayerMask mask, bool hitTriggers) {
     if (!o->getUserPointer()) return false;
-    if (o->getUserIndex() == kBodyCompound)
-        return Simulation::takesPart(static_cast<Component*>(o->getUserPointer()));
+    if (o->getUserIndex() == kBodyCompound) {
+        const auto* body =
+            static_cast<const Rigidbody*>(static_cast<Component*>(o->getUserPointer()));
+        if (!Simulation::takesPart(body)) return false;
+        const std::vector<Collider*>& parts = body->backend().children;
+        return std::any_of(parts.begin(), parts.end(),
+                           [&](const Collider* c) { return visible(c, mask, hitTriggers); });
+    }
     return visible(Simulation::colliderOf(o, -1), mask, hitTriggers);
 }
 

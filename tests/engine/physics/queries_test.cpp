@@ -137,8 +137,8 @@ TEST_F(QueriesTest, CheckSphereAgreesWithTheOverlapListAroundATurnedBox) {
         const Vec3 out = glm::normalize(side);
         for (const float gap : {-0.5f, -0.06f, -0.03f, -0.015f, -0.005f, 0.005f, 0.02f, 0.06f}) {
             const Vec3 at = t.transformPoint(surface + out * (radius + gap));
-            SCOPED_TRACE(testing::Message() << "side " << side.x << side.y << side.z << " gap "
-                                            << gap);
+            SCOPED_TRACE(testing::Message()
+                         << "side " << side.x << side.y << side.z << " gap " << gap);
             const bool listed = !physics.overlapSphere(at, radius, kAllLayers).empty();
             EXPECT_EQ(physics.checkSphere(at, radius, kAllLayers), listed);
             ++(listed ? overlapping : apart);
@@ -211,6 +211,71 @@ TEST_F(QueriesTest, RaycastAndSphereCastFindTheNearestVisibleHit) {
     ASSERT_TRUE(physics.sphereCast(Vec3{0, 0, 2.8f}, 0.2f, Vec3{0, 0, 1}, 100, kAllLayers, &hit,
                                    QueryTriggerInteraction::Ignore));
     EXPECT_EQ(hit.collider->gameObject().name(), "Far");
+}
+
+// A body's parts are seen by a query part by part: one whose parts are all on layers the mask
+// leaves out (or triggers the query ignores) is passed over, one with a part the query sees is
+// found through that part only.
+TEST_F(QueriesTest, QueriesSeeEachPartOfABodyByItsOwnLayerAndTriggerSwitch) {
+    // Two bodies in a row along +z, each a box part in front (z - 0.5) and one behind (z + 0.5).
+    auto bodyOfTwo = [&](const std::string& name, float z, int frontLayer, bool frontTrigger,
+                         int backLayer) {
+        GameObject& root = object(name, Vec3{0, 0, z}, backLayer);
+        body(root, 1, false);
+        for (const bool front : {true, false}) {
+            GameObject& part =
+                object(name + (front ? "Front" : "Back"), Vec3{0, 0, z + (front ? -0.5f : 0.5f)},
+                       front ? frontLayer : backLayer);
+            part.transform().setParent(&root.transform());
+            part.addConfiguredComponent<BoxCollider>([&](BoxCollider& b) {
+                b.size = Vec3{1, 1, 0.5f};
+                b.isTrigger = front && frontTrigger;
+            });
+        }
+    };
+    bodyOfTwo("Mixed", 3, TestLayers::Props, false, TestLayers::Ground);  // z 2.5 .. 3.75
+    bodyOfTwo("Hidden", 6, TestLayers::Player, true,
+              TestLayers::Player);  // seen by Player only        // z 5.5 .. 6.75
+    bodyOfTwo("TriggerFront", 9, TestLayers::Ground, true, TestLayers::Ground);  // z 8.5 .. 9.75
+    frames(1);
+    struct Case {
+        LayerMask mask;
+        QueryTriggerInteraction triggers;
+        const char* firstHit;               // along +z from the origin, by ray and by sphere
+        std::set<std::string> overlapping;  // a sphere over all of them
+    };
+    const LayerMask ground = layerBit(TestLayers::Ground), props = layerBit(TestLayers::Props),
+                    player = layerBit(TestLayers::Player);
+    const auto ignore = QueryTriggerInteraction::Ignore, collide = QueryTriggerInteraction::Collide;
+    const Case cases[] = {
+        {ground, ignore, "MixedBack", {"MixedBack", "TriggerFrontBack"}},
+        {props, ignore, "MixedFront", {"MixedFront"}},
+        {player, ignore, "HiddenBack", {"HiddenBack"}},
+        {player, collide, "HiddenFront", {"HiddenFront", "HiddenBack"}},
+        {ground | player,
+         collide,
+         "MixedBack",
+         {"MixedBack", "HiddenFront", "HiddenBack", "TriggerFrontFront", "TriggerFrontBack"}},
+        {layerBit(Layers::Default), collide, nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mask " << c.mask << " triggers " << int(c.triggers));
+        EXPECT_EQ(names(physics.overlapSphere(Vec3{0, 0, 6}, 4, c.mask, c.triggers)),
+                  c.overlapping);
+        EXPECT_EQ(physics.checkSphere(Vec3{0, 0, 6}, 4, c.mask, c.triggers),
+                  !c.overlapping.empty());
+        for (const bool sphere : {false, true}) {
+            RaycastHit hit;
+            const bool found =
+                sphere ? physics.sphereCast(Vec3{0}, 0.2f, Vec3{0, 0, 1}, 100, c.mask, &hit,
+                                            c.triggers)
+                       : physics.raycast(Vec3{0}, Vec3{0, 0, 1}, 100, c.mask, &hit, c.triggers);
+            ASSERT_EQ(found, c.firstHit != nullptr) << "sphere " << sphere;
+            if (found) {
+                EXPECT_EQ(hit.collider->gameObject().name(), c.firstHit) << sphere;
+            }
+        }
+    }
 }
 
 TEST_F(QueriesTest, BoundsAndClosestPointsOfEachShape) {
