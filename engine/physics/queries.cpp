@@ -4,6 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/physics/detail/bullet_math.h"
+#include "engine/physics/detail/shape_overlap.h"
 #include "engine/physics/detail/simulation.h"
 
 namespace engine::physics::detail {
@@ -71,13 +72,23 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
         if (firstOnly && !found.empty()) return false;
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (o == probe || !mayBeVisible(o, mask, hitTriggers)) return false;
+        if (o->getUserIndex() != kStandaloneCollider) return true;
         // Deep in a standalone box (standing on the ground): the narrow phase could only agree.
-        if (anyWillDo && o->getUserIndex() == kStandaloneCollider &&
-            sphereSurelyInBox(center, radius, *o)) {
+        if (anyWillDo && sphereSurelyInBox(center, radius, *o)) {
             found.push_back(Simulation::colliderOf(o, -1));
             return false;
         }
-        return true;
+        // Surely apart or surely overlapping (a camera's sphere above the ground): the same.
+        thread_local std::vector<int> overlapping;
+        overlapping.clear();
+        if (!quickOverlaps(*probe, *o, overlapping)) return true;
+        if (!overlapping.empty()) add(Simulation::colliderOf(o, -1));
+        return false;
+    }
+    void add(Collider* c) const {
+        if (visible(c, mask, hitTriggers) &&
+            std::find(found.begin(), found.end(), c) == found.end())
+            found.push_back(c);
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {
@@ -86,11 +97,7 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
         const btCollisionObjectWrapper* other = w0->getCollisionObject() == probe ? w1 : w0;
         const btCollisionObjectWrapper* w = other;
         while (w->m_parent && w->m_parent->m_parent) w = w->m_parent;
-        Collider* c =
-            Simulation::colliderOf(other->getCollisionObject(), w->m_parent ? w->m_index : -1);
-        if (visible(c, mask, hitTriggers) &&
-            std::find(found.begin(), found.end(), c) == found.end())
-            found.push_back(c);
+        add(Simulation::colliderOf(other->getCollisionObject(), w->m_parent ? w->m_index : -1));
         return 0;
     }
 };
