@@ -14,19 +14,11 @@ namespace engine {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const {
-    return gameObject_->transform();
-}
-World& Component::world() const {
-    return gameObject_->world();
-}
-
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
     if (alive()) world().enabledChanged(*this);
 }
-
 
 std::string Component::typeName() const {
     int status = 0;

@@ -127,9 +127,16 @@ private:
     std::uint32_t componentsVersion_ = 0;
 };
 
-// Inline: every per-frame phase asks it of every component.
+// Inline: every per-frame phase asks it of every component, and most components their
+// transform and world.
 inline bool Component::isActiveAndEnabled() const {
     return enabled_ && gameObject_->activeInHierarchy();
+}
+inline Transform& Component::transform() const {
+    return gameObject_->transform();
+}
+inline World& Component::world() const {
+    return gameObject_->world();
 }
 
 template <class T>

@@ -56,8 +56,9 @@ public:
     Object& operator=(const Object&) = delete;
 
     ObjectId id() const { return id_; }
-    // False from the moment destruction was requested.
-    bool alive() const { return ObjectRegistry::find(id_) == this; }
+    // False from the moment destruction was requested (what the registry says of its id, kept
+    // on the object: asked of every component in every phase).
+    bool alive() const { return !retired_; }
     // Creation number within its world (1, 2, ...). Ids come from one process-wide slot map and
     // are reused, so anything that orders objects (contacts, registries) orders by this instead:
     // a world then runs the same in a test process as in a fresh one.
@@ -65,11 +66,15 @@ public:
 
 protected:
     // Makes every handle read absent; the memory stays until its owner frees it.
-    void retire() { ObjectRegistry::remove(id_); }
+    void retire() {
+        ObjectRegistry::remove(id_);
+        retired_ = true;
+    }
 
 private:
     friend class World;
     ObjectId id_;
+    bool retired_ = false;
     std::uint64_t serial_ = 0;
 };
 

@@ -53,7 +53,7 @@ void World::logCallFailure(Component& component, const char* what, const char* m
 }
 
 void World::wake(Component& c) {
-    startsPending_ = true;
+    if (!c.started_) startsPending_ = true;  // a started component never starts again
     if (!c.alive()) return;
     if (!c.awoken_) {
         c.awoken_ = true;
@@ -87,8 +87,10 @@ void World::forEachInSubtree(GameObject& root, F&& visit) {
 }
 
 void World::activationChanged(GameObject& root, bool nowActive) {
-    startsPending_ = true;
-    if (loading_) return;  // the scene wakes as a whole once built
+    if (loading_) {
+        startsPending_ = true;
+        return;  // the scene wakes as a whole once built
+    }
     // Only objects whose own flag is on change state with their ancestor. The lists' storage is
     // borrowed from the world (a call made from a callback below makes its own).
     std::vector<GameObject*> affected = std::move(activationAffected_);
@@ -121,7 +123,7 @@ void World::activationChanged(GameObject& root, bool nowActive) {
 }
 
 void World::enabledChanged(Component& c) {
-    startsPending_ = true;
+    if (!c.started_) startsPending_ = true;
     if (loading_ || !c.gameObject().activeInHierarchy()) return;
     if (c.enabled_)
         wake(c);
@@ -333,8 +335,9 @@ std::vector<Component*> World::behavioursWithPending() const {
 
 void World::runStarts() {
     mergePendingBehaviours();
-    // Only a new component, a wake, an enable or an activation since the last pass can make a
-    // component startable; a steady frame skips the walk over every behaviour.
+    // Only a new component, or the wake, enable or activation of one not started yet, can make a
+    // component startable since the last pass; other frames (a steady one, or one that only
+    // shows, hides or toggles started components) skip the walk over every behaviour.
     if (!startsPending_) return;
     startsPending_ = false;
     for (std::size_t i = 0; i < behaviours_.size(); ++i) {
@@ -345,16 +348,16 @@ void World::runStarts() {
     }
 }
 
-void World::runPhase(std::vector<Component*>& list, void (Component::*phase)(),
-                     bool Component::*lacks, const char* what) {
+template <void (Component::*Phase)(), bool Component::*Lacks>
+void World::runPhase(std::vector<Component*>& list, const char* what) {
     // Nothing adds to or removes from the list during the walk (new components wait for the next
     // Start phase, destroyed ones for the end of the frame), so it is compacted as it goes.
     std::size_t kept = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
         Component* c = list[i];
         if (c->started_ && c->alive() && c->isActiveAndEnabled()) {
-            safeCall(*c, what, [&] { (c->*phase)(); });
-            if (c->*lacks) continue;
+            safeCall(*c, what, [&] { (c->*Phase)(); });
+            if (c->*Lacks) continue;
         }
         list[kept++] = c;
     }
@@ -392,9 +395,9 @@ void World::step(float realFrameSeconds) {
     }
     runStarts();
     runSystems(SystemPhase::Input, &System::inputPhase);
-    runPhase(updaters_, &Component::Update, &Component::lacksUpdate_, "Update");
+    runPhase<&Component::Update, &Component::lacksUpdate_>(updaters_, "Update");
     scheduler_.tick();
-    runPhase(lateUpdaters_, &Component::LateUpdate, &Component::lacksLateUpdate_, "LateUpdate");
+    runPhase<&Component::LateUpdate, &Component::lacksLateUpdate_>(lateUpdaters_, "LateUpdate");
     runSystems(SystemPhase::Render, &System::render);
 
     carryOutDestructions();

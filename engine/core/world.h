@@ -203,8 +203,9 @@ private:
     void buildScene(const SceneDef& scene, int buildIndex);
     void unloadScene();
     void runStarts();
-    void runPhase(std::vector<Component*>& list, void (Component::*phase)(), bool Component::*lacks,
-                  const char* what);
+    // The phase and its flag are template arguments: each call is then a plain virtual call.
+    template <void (Component::*Phase)(), bool Component::*Lacks>
+    void runPhase(std::vector<Component*>& list, const char* what);
     void carryOutDestructions();
     void mergePendingBehaviours();
     std::vector<Component*> behavioursWithPending() const;
@@ -220,7 +221,7 @@ private:
     WallClock wallClock_;
     MainThreadQueue mainThreadQueue_;
     std::unique_ptr<KeyValueStore> store_;
-    std::vector<std::unique_ptr<System>> systems_;      // in the order they were added
+    std::vector<std::unique_ptr<System>> systems_;  // in the order they were added
     struct SystemLookup {
         const void* key = nullptr;  // of the type asked for
         void* found = nullptr;      // what system<T>() answered

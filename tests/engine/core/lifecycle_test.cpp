@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -95,14 +96,56 @@ TEST_F(Lifecycle, StartRunsOnlyWhileEnabledAndDisablingStopsUpdates) {
                                                 "R.LateUpdate"}));
 }
 
+// The Start pass looks at the behaviours only after something not started yet could have become
+// startable; frames that merely toggle started components must not leave a waiting one behind,
+// nor start a started one again.
+TEST_F(Lifecycle, WaitingComponentsStartWhateverStartedOnesDoMeanwhile) {
+    GameObject* hidden = nullptr;
+    Recorder* off = nullptr;
+    world.loadSceneNow({"s", [&](World& w) {
+                            addRecorder(w.createObject("busy"), "B");
+                            hidden = &w.createObject("hidden");
+                            addRecorder(*hidden, "H");
+                            hidden->setActive(false);
+                            off = &addRecorder(w.createObject("off"), "O");
+                            off->setEnabled(false);
+                        }});
+    world.step(0.016f);
+    GameObject& busy = *world.find("busy");
+    auto* b = busy.getComponent<Recorder>();
+    auto toggleBusy = [&] {
+        b->setEnabled(false);
+        b->setEnabled(true);
+        busy.setActive(false);
+        busy.setActive(true);
+    };
+    toggleBusy();
+    world.step(0.016f);
+    toggleBusy();
+    events.clear();
+    hidden->setActive(true);
+    world.step(0.016f);
+    EXPECT_NE(std::find(events.begin(), events.end(), "H.Start"), events.end());
+    toggleBusy();
+    world.step(0.016f);
+    off->setEnabled(true);
+    world.step(0.016f);
+    EXPECT_NE(std::find(events.begin(), events.end(), "O.Start"), events.end());
+    EXPECT_EQ(std::count(events.begin(), events.end(), "B.Start"), 0);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "H.Start"), 1);
+}
+
 TEST_F(Lifecycle, DestroyedHandlesReadAbsentAtOnce) {
     world.loadSceneNow({"s", [](World& w) { w.createObject("o").addComponent<Counter>(); }});
     GameObject* o = world.find("o");
     Ref<Counter> counter = o->getComponent<Counter>();
     Ref<GameObject> object = o;
     ASSERT_TRUE(counter);
+    Counter* raw = counter.get();
     world.destroy(*counter);
     EXPECT_FALSE(counter);
+    EXPECT_FALSE(raw->alive());  // its memory stays until the end of the frame
+    EXPECT_EQ(o->getComponent<Counter>(), nullptr);
     EXPECT_TRUE(object);
     world.step(0.016f);
     EXPECT_EQ(o->getComponent<Counter>(), nullptr);
