@@ -52,7 +52,14 @@ const Mat4& Transform::workOutInverseMatrix(std::uint64_t stamp) const {
 }
 
 const Quat& Transform::workOutRotation(std::uint64_t stamp) const {
-    worldRotation_ = glm::normalize(parent_->worldRotation() * localRotation_);
+    // A move takes a new stamp too but leaves both factors, and then the product, as they were.
+    const Quat& parentRotation = parent_->worldRotation();
+    if (!math::sameBits(localRotation_, rotationFromLocal_) ||
+        !math::sameBits(parentRotation, rotationFromParent_)) {
+        worldRotation_ = glm::normalize(parentRotation * localRotation_);
+        rotationFromLocal_ = localRotation_;
+        rotationFromParent_ = parentRotation;
+    }
     worldRotationStamp_ = stamp;
     return worldRotation_;
 }

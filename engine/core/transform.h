@@ -123,6 +123,10 @@ private:
     mutable Vec3 worldPosition_{0};
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable Quat inverseRotation_{1, 0, 0, 0};
+    // The local and parent rotations worldRotation_ was worked out from (the identity is the
+    // identity's product, to the bit).
+    mutable Quat rotationFromLocal_{1, 0, 0, 0};
+    mutable Quat rotationFromParent_{1, 0, 0, 0};
     mutable std::uint64_t worldMatrixStamp_ = kNone;
     mutable std::uint64_t inverseStamp_ = kNone;
     mutable std::uint64_t worldPositionStamp_ = kNone;

@@ -6,6 +6,9 @@
 // heading h points along (sin h, 0, cos h): positive yaw turns from +z towards +x. Positive pitch
 // tilts the forward axis down. The renderer mirrors x so that +x shows on the right of a camera
 // that looks along +z, as the game's controls expect.
+#include <cstring>
+#include <type_traits>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -58,6 +61,14 @@ float angle(const Quat& a, const Quat& b);  // degrees between two rotations
 
 float repeat(float t, float length);            // t wrapped into [0, length)
 float deltaAngle(float current, float target);  // shortest signed turn, in (-180, 180]
+// Equal as stored, not as compared: +0 and -0 (or two NaNs) can lead to different results, so a
+// kept result may stand in for a computation only when its inputs have the same bits.
+template <class T>
+bool sameBits(const T& a, const T& b) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 inline float clamp01(float v) {
     return v < 0 ? 0 : (v > 1 ? 1 : v);
 }

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <type_traits>
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
@@ -14,13 +12,7 @@ namespace game {
 
 namespace {
 constexpr float kTurnRate = 8.0f;  // slerp factor per second of frame time
-
-// Equal as stored, not as compared: +0 and -0 (or two NaNs) can lead to different results.
-template <class T>
-bool sameBits(const T& a, const T& b) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
+using engine::math::sameBits;
 }  // namespace
 
 void WaypointFollower::Start() {
@@ -92,7 +84,9 @@ void WaypointFollower::Update() {
 
 // Walking a straight line, the direction and the turn repeat to the bit from frame to frame more
 // often than not; a step whose inputs are all the last one's would give its result again, so it
-// is left out (which leaves the transform's stamps where they are, not its values).
+// is left out (which leaves the transform's stamps where they are, not its values). Close to the
+// facing, the turn also often comes out as the rotation the last one set, even from other inputs;
+// setting that again would only give the same local rotation back.
 void WaypointFollower::TurnTowards(engine::Transform& own, const engine::Quat& rotation,
                                    const engine::Vec3& direction, float amount) {
     if (!sameBits(direction, _facedDirection) || !_facingKnown) {
@@ -104,14 +98,17 @@ void WaypointFollower::TurnTowards(engine::Transform& own, const engine::Quat& r
     const engine::ObjectId parent = parentTransform ? parentTransform->id() : engine::ObjectId{};
     const std::uint64_t parentStamp = parentTransform ? parentTransform->worldChangeStamp() : 0;
     Turn& last = _lastTurn;
-    // The same start, aim and amount give the same world rotation to set; under an unchanged
-    // parent it comes out as the local rotation the last turn left, if that is still the one.
-    if (last.known && sameBits(rotation, last.from) && sameBits(_facing, last.towards) &&
-        sameBits(amount, last.amount) && parent == last.parent && parentStamp == last.parentStamp &&
-        sameBits(own.localRotation(), last.local))
+    // Under an unchanged parent, setting the world rotation the last turn set gives the local
+    // rotation it left, if that is still the one.
+    const bool lastStands = last.known && parent == last.parent &&
+                            parentStamp == last.parentStamp &&
+                            sameBits(own.localRotation(), last.local);
+    if (lastStands && sameBits(rotation, last.from) && sameBits(_facing, last.towards) &&
+        sameBits(amount, last.amount))
         return;
-    own.setRotation(engine::math::slerp(rotation, _facing, amount));
-    last = {rotation, _facing, own.localRotation(), amount, parent, parentStamp, true};
+    const engine::Quat turned = engine::math::slerp(rotation, _facing, amount);
+    if (!lastStands || !sameBits(turned, last.turned)) own.setRotation(turned);
+    last = {rotation, _facing, turned, own.localRotation(), amount, parent, parentStamp, true};
 }
 
 }  // namespace game

@@ -47,10 +47,12 @@ private:
     engine::Vec3 _facedDirection{0};
     engine::Quat _facing{1, 0, 0, 0};
     bool _facingKnown = false;
-    // The last turn's inputs and the local rotation it left, under which parent at which stamp.
+    // The last turn's inputs, the world rotation it came to and the local rotation that left,
+    // under which parent at which stamp.
     struct Turn {
         engine::Quat from{1, 0, 0, 0};
         engine::Quat towards{1, 0, 0, 0};
+        engine::Quat turned{1, 0, 0, 0};
         engine::Quat local{1, 0, 0, 0};
         float amount = 0;
         engine::ObjectId parent;

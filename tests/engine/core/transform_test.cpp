@@ -128,6 +128,7 @@ TEST_F(Transforms, KeptWorldPosesAreTheComputedOnesToTheBit) {
         leaf.setLocalRotation(oldRotation);
     };
     const std::pair<const char*, std::function<void()>> changes[] = {
+        {"nothing yet", [] {}},
         {"the leaf's local pose",
          [&] {
              leaf.setLocalPosition({0.1f, 0.2f, 1.3f});
@@ -137,7 +138,16 @@ TEST_F(Transforms, KeptWorldPosesAreTheComputedOnesToTheBit) {
          [&] {
              top.setPosition({5.5f, 0.25f, -2.75f});
          }},
+        {"the leaf moving alone",
+         [&] {
+             leaf.setLocalPosition({-0.4f, 2.5f, 0.6f});
+         }},
         {"the top turning", [&] { top.setRotation(fromEuler(0, 90.5f, 0)); }},
+        {"the top turning back and the leaf moving",
+         [&] {
+             top.setRotation(fromEuler(0, 0, 0));
+             leaf.setLocalPosition({0.1f, 0.2f, 1.3f});
+         }},
         {"the middle scaled",
          [&] {
              middle.setLocalScale({1.5f, 0.5f, 2});
