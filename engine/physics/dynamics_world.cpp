@@ -1,6 +1,9 @@
-// Kinematic bodies' velocities, the angular one on demand (see detail/dynamics_world.h).
+// Kinematic bodies' velocities, the angular one on demand, and the step's broadphase boxes (see
+// detail/dynamics_world.h).
 #include "engine/physics/detail/dynamics_world.h"
 
+#include "engine/physics/detail/body_compound.h"
+#include "engine/physics/detail/broadphase_refit.h"
 #include "engine/physics/detail/simulation.h"
 
 namespace engine::physics::detail {
@@ -51,6 +54,42 @@ void DynamicsWorld::saveKinematicState(btScalar timeStep) {
         be.turnPending = true;
         rb->setInterpolationWorldTransform(to);
     }
+}
+
+void DynamicsWorld::updateAabbs() {
+    // The objects btCollisionWorld::updateAabbs visits, in its order.
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* object = m_collisionObjects[i];
+        if (!m_forceUpdateAllAabbs && !object->isActive()) continue;
+        if (!updateBodyAabb(*object)) updateSingleAabb(object);
+    }
+}
+
+bool DynamicsWorld::updateBodyAabb(btCollisionObject& object) {
+    const BodyCompound* shape = BodyCompound::of(object.getCollisionShape());
+    if (!shape) return false;
+    btVector3 aabbMin, aabbMax;
+    shape->worldAabb(object.getWorldTransform(), aabbMin, aabbMax);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+    aabbMin -= threshold;
+    aabbMax += threshold;
+    if (getDispatchInfo().m_useContinuous &&
+        object.getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+        !object.isStaticOrKinematicObject()) {
+        btVector3 fromMin, fromMax;
+        shape->worldAabb(object.getInterpolationWorldTransform(), fromMin, fromMax);
+        fromMin -= threshold;
+        fromMax += threshold;
+        aabbMin.setMin(fromMin);
+        aabbMax.setMax(fromMax);
+    }
+    // A box too large for a moving object: Bullet's own handling takes the object out.
+    if (!object.isStaticObject() && !((aabbMax - aabbMin).length2() < btScalar(1e12))) return false;
+    btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    if (!refitWithinLeaf(broadphase_, *proxy, aabbMin, aabbMax))
+        broadphase_.setAabb(proxy, aabbMin, aabbMax, m_dispatcher1);
+    return true;
 }
 
 void DynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {

@@ -405,7 +405,7 @@ void Simulation::addBody(Rigidbody& body) {
     if (be.sim) return;
     be.sim = this;
     bodies_.push_back(&body);
-    be.compound = std::make_unique<btCompoundShape>();
+    be.compound = std::make_unique<BodyCompound>();
     btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, be.compound.get());
     be.body = std::make_unique<btRigidBody>(info);
     be.body->setUserPointer(static_cast<Component*>(&body));
@@ -488,7 +488,7 @@ void Simulation::rebuildBody(Rigidbody& body) {
     for (auto& m : masses)
         m = totalVolume > 0 ? m / totalVolume : 1.0f / static_cast<float>(masses.size());
 
-    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(be.children.size()));
+    auto compound = std::make_unique<BodyCompound>(true, static_cast<int>(be.children.size()));
     for (std::size_t i = 0; i < be.children.size(); ++i)
         compound->addChildShape(be.children[i]->backend().localInBody,
                                 be.children[i]->backend().shape.get());

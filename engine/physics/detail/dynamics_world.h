@@ -6,6 +6,11 @@
 // something or are jointed) and readers of Rigidbody::angularVelocity use it. The linear velocity
 // is set as Bullet sets it; for the angular one the two orientations are kept and Bullet's own
 // computation runs on them when it is first needed, to the same bits.
+//
+// It also refreshes the moving bodies' broadphase boxes for less (updateAabbs): a body's box comes
+// from its BodyCompound without virtual calls, and a box that stays within its tree leaf's
+// fattened box is recorded in place (broadphase_refit.h); the rest goes to Bullet as before.
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <btBulletDynamicsCommon.h>
 
 namespace engine::physics {
@@ -16,7 +21,13 @@ namespace engine::physics::detail {
 
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    DynamicsWorld(btDispatcher* dispatcher, btDbvtBroadphase* broadphase,
+                  btConstraintSolver* solver, btCollisionConfiguration* configuration)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration),
+          broadphase_(*broadphase) {}
+
+    // btCollisionWorld::updateAabbs, to the same boxes, pairs and broadphase state.
+    void updateAabbs() override;
 
     // The engine's bodies have no motion states (dynamic ones write their poses to the
     // transforms after the step), so Bullet's pass over every object would find nothing to do.
@@ -25,6 +36,13 @@ public:
 protected:
     void saveKinematicState(btScalar timeStep) override;
     void solveConstraints(btContactSolverInfo& solverInfo) override;
+
+private:
+    // btCollisionWorld::updateSingleAabb for an object whose shape is a BodyCompound; false if it
+    // has another shape.
+    bool updateBodyAabb(btCollisionObject& object);
+
+    btDbvtBroadphase& broadphase_;
 };
 
 // Gives the body the angular velocity its last step left pending, if any.

@@ -23,6 +23,7 @@
 #include "engine/physics/character_joint.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/contact_receiver.h"
+#include "engine/physics/detail/body_compound.h"
 #include "engine/physics/layers.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/types.h"
@@ -66,7 +67,7 @@ struct ColliderBackend {
 struct BodyBackend {
     Simulation* sim = nullptr;
     std::unique_ptr<btRigidBody> body;
-    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<BodyCompound> compound;
     std::vector<Collider*> children;                     // compound child i is children[i]
     btTransform principal = btTransform::getIdentity();  // centre of mass frame in object space
     btVector3 unitInertia{0.1f, 0.1f, 0.1f};             // local inertia for a mass of 1
