@@ -88,7 +88,7 @@ bool DynamicsWorld::updateBodyAabb(btCollisionObject& object) {
     if (!object.isStaticObject() && !((aabbMax - aabbMin).length2() < btScalar(1e12))) return false;
     btBroadphaseProxy* proxy = object.getBroadphaseHandle();
     if (!refitWithinLeaf(broadphase_, *proxy, aabbMin, aabbMax))
-        broadphase_.setAabb(proxy, aabbMin, aabbMax, m_dispatcher1);
+        setAabb(broadphase_, *proxy, aabbMin, aabbMax, treeWalk_);
     return true;
 }
 

@@ -1,14 +1,39 @@
 #pragma once
-// btDbvtBroadphase::setAabb for the common case of a moving object: its new box still lies inside
-// the fattened box its tree leaf keeps. Bullet then leaves the tree and the pairs alone and only
-// records the box and moves the proxy to the head of the current stage's list; this does that
-// bookkeeping, in Bullet's way, without the call and its tests for the other cases.
+// btDbvtBroadphase::setAabb, to the same tree, lists, counters and pairs, for less. A moving
+// object's new box mostly still lies inside the fattened box its tree leaf keeps: Bullet then
+// leaves the tree and the pairs alone, records the box and moves the proxy to the head of the
+// current stage's list, which refitWithinLeaf does inline. A box that leaves its leaf is re-entered
+// in the tree as Bullet does it, and the new leaf is met with both trees in Bullet's order of
+// visits; that walk is one leaf against a tree, which Bullet's general tree-against-tree walk
+// does at more cost a node.
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+
+#include <vector>
 
 namespace engine::physics::detail {
 
-// Returns false, changing nothing, when the box leaves the leaf (or the proxy sits in the tree of
-// resting objects): Bullet's setAabb must move it then.
+namespace broadphase_lists {
+
+// Bullet's stage lists, doubly linked through the proxies' links, new ones first.
+inline void unlink(btDbvtProxy& proxy, btDbvtProxy*& list) {
+    if (proxy.links[0])
+        proxy.links[0]->links[1] = proxy.links[1];
+    else
+        list = proxy.links[1];
+    if (proxy.links[1]) proxy.links[1]->links[0] = proxy.links[0];
+}
+
+inline void prepend(btDbvtProxy& proxy, btDbvtProxy*& list) {
+    proxy.links[0] = nullptr;
+    proxy.links[1] = list;
+    if (list) list->links[0] = &proxy;
+    list = &proxy;
+}
+
+}  // namespace broadphase_lists
+
+// setAabb when the box stays within the proxy's leaf; false, changing nothing, otherwise (the box
+// leaves the leaf, or the proxy sits in the tree of resting objects).
 inline bool refitWithinLeaf(btDbvtBroadphase& broadphase, btBroadphaseProxy& handle,
                             const btVector3& aabbMin, const btVector3& aabbMax) {
     auto& proxy = static_cast<btDbvtProxy&>(handle);
@@ -17,23 +42,16 @@ inline bool refitWithinLeaf(btDbvtBroadphase& broadphase, btBroadphaseProxy& han
     const btDbvtVolume& leaf = proxy.leaf->volume;
     if (!Intersect(leaf, box) || !leaf.Contain(box)) return false;
     ++broadphase.m_updates_call;
-    // Out of its stage's list...
-    btDbvtProxy*& from = broadphase.m_stageRoots[proxy.stage];
-    if (proxy.links[0])
-        proxy.links[0]->links[1] = proxy.links[1];
-    else
-        from = proxy.links[1];
-    if (proxy.links[1]) proxy.links[1]->links[0] = proxy.links[0];
+    broadphase_lists::unlink(proxy, broadphase.m_stageRoots[proxy.stage]);
     proxy.m_aabbMin = aabbMin;
     proxy.m_aabbMax = aabbMax;
-    // ...and first in the current one's.
     proxy.stage = broadphase.m_stageCurrent;
-    btDbvtProxy*& to = broadphase.m_stageRoots[broadphase.m_stageCurrent];
-    proxy.links[0] = nullptr;
-    proxy.links[1] = to;
-    if (to) to->links[0] = &proxy;
-    to = &proxy;
+    broadphase_lists::prepend(proxy, broadphase.m_stageRoots[broadphase.m_stageCurrent]);
     return true;
 }
+
+// setAabb in full; `stack` is the tree walk's storage, kept by the caller from call to call.
+void setAabb(btDbvtBroadphase& broadphase, btBroadphaseProxy& handle, const btVector3& aabbMin,
+             const btVector3& aabbMax, std::vector<const btDbvtNode*>& stack);
 
 }  // namespace engine::physics::detail

@@ -8,10 +8,12 @@
 // computation runs on them when it is first needed, to the same bits.
 //
 // It also refreshes the moving bodies' broadphase boxes for less (updateAabbs): a body's box comes
-// from its BodyCompound without virtual calls, and a box that stays within its tree leaf's
-// fattened box is recorded in place (broadphase_refit.h); the rest goes to Bullet as before.
+// from its BodyCompound without virtual calls, and the broadphase takes it through
+// broadphase_refit.h (Bullet's setAabb, to the same state); other objects go to Bullet as before.
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <btBulletDynamicsCommon.h>
+
+#include <vector>
 
 namespace engine::physics {
 class Rigidbody;
@@ -43,6 +45,7 @@ private:
     bool updateBodyAabb(btCollisionObject& object);
 
     btDbvtBroadphase& broadphase_;
+    std::vector<const btDbvtNode*> treeWalk_;  // broadphase walks' storage, reused
 };
 
 // Gives the body the angular velocity its last step left pending, if any.
