@@ -1,6 +1,8 @@
 // btDbvtBroadphase::setAabb for a box that leaves its leaf (see detail/broadphase_refit.h).
 #include "engine/physics/detail/broadphase_refit.h"
 
+#include <xmmintrin.h>
+
 namespace engine::physics::detail {
 
 namespace {
@@ -12,7 +14,8 @@ void collideLeaf(btDbvtBroadphase& broadphase, const btDbvtNode* root, const btD
                  std::vector<const btDbvtNode*>& stack) {
     if (!root) return;
     auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
-    const btVector3 lo = leaf->volume.Mins(), hi = leaf->volume.Maxs();
+    const __m128 lo = _mm_loadu_ps(leaf->volume.Mins().m_floats);
+    const __m128 hi = _mm_loadu_ps(leaf->volume.Maxs().m_floats);
     // A walk holds at most one node more than the tree is deep; the storage doubles when it is
     // near full.
     if (stack.size() < 64) stack.resize(64);
@@ -22,12 +25,12 @@ void collideLeaf(btDbvtBroadphase& broadphase, const btDbvtNode* root, const btD
     do {
         const btDbvtNode* node = nodes[--depth];
         if (node == leaf) continue;
-        const btVector3& mi = node->volume.Mins();
-        const btVector3& mx = node->volume.Maxs();
-        // Intersect(node->volume, leaf->volume)
-        if (!(mi.x() <= hi.x() && mx.x() >= lo.x() && mi.y() <= hi.y() && mx.y() >= lo.y() &&
-              mi.z() <= hi.z() && mx.z() >= lo.z()))
-            continue;
+        // Intersect(node->volume, leaf->volume): x, y and z each overlap (false with a NaN, as
+        // Bullet's comparisons are), without a branch an axis.
+        const __m128 meets =
+            _mm_and_ps(_mm_cmple_ps(_mm_loadu_ps(node->volume.Mins().m_floats), hi),
+                       _mm_cmpge_ps(_mm_loadu_ps(node->volume.Maxs().m_floats), lo));
+        if ((_mm_movemask_ps(meets) & 7) != 7) continue;
         if (node->isinternal()) {
             if (depth >= room) {
                 stack.resize(stack.size() * 2);
