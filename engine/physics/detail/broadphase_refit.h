@@ -7,6 +7,7 @@
 // visits; that walk is one leaf against a tree, which Bullet's general tree-against-tree walk
 // does at more cost a node.
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <xmmintrin.h>
 
 #include <vector>
 
@@ -38,9 +39,15 @@ inline bool refitWithinLeaf(btDbvtBroadphase& broadphase, btBroadphaseProxy& han
                             const btVector3& aabbMin, const btVector3& aabbMax) {
     auto& proxy = static_cast<btDbvtProxy&>(handle);
     if (proxy.stage == btDbvtBroadphase::STAGECOUNT) return false;
-    const btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    // Intersect(leaf, box) and leaf.Contain(box), each axis at once (false with a NaN, as
+    // Bullet's comparisons are).
     const btDbvtVolume& leaf = proxy.leaf->volume;
-    if (!Intersect(leaf, box) || !leaf.Contain(box)) return false;
+    const __m128 lo = _mm_loadu_ps(aabbMin.m_floats), hi = _mm_loadu_ps(aabbMax.m_floats);
+    const __m128 leafLo = _mm_loadu_ps(leaf.Mins().m_floats);
+    const __m128 leafHi = _mm_loadu_ps(leaf.Maxs().m_floats);
+    const __m128 meets = _mm_and_ps(_mm_cmple_ps(leafLo, hi), _mm_cmpge_ps(leafHi, lo));
+    const __m128 holds = _mm_and_ps(_mm_cmple_ps(leafLo, lo), _mm_cmpge_ps(leafHi, hi));
+    if ((_mm_movemask_ps(_mm_and_ps(meets, holds)) & 7) != 7) return false;
     ++broadphase.m_updates_call;
     broadphase_lists::unlink(proxy, broadphase.m_stageRoots[proxy.stage]);
     proxy.m_aabbMin = aabbMin;

@@ -188,6 +188,10 @@ TEST(AabbUpdate, BodyCompoundWorksOutBulletsBoxToTheBit) {
     for (int parts = 0; parts <= 3; ++parts) {
         btCompoundShape bullet;
         BodyCompound engine;
+        if (parts == 3) {  // a compound margin of its own
+            bullet.setMargin(0.013f);
+            engine.setMargin(0.013f);
+        }
         for (int i = 0; i < parts; ++i) {
             const btTransform local = i == 0 ? btTransform::getIdentity() : randomPose(rng, 0.6f);
             btCollisionShape* shape = i % 2 ? static_cast<btCollisionShape*>(&box) : &capsule;
