@@ -17,10 +17,9 @@ namespace {
 
 detail::Simulation* simulationFor(Component& c) {
     if (auto* physics = c.world().system<PhysicsWorld>()) return &physics->simulation();
-    c.world().warnOnce(
-        "physics.noPhysicsWorld",
-        "'" + c.gameObject().name() + "' has a " + c.typeName() +
-            " but the world has no PhysicsWorld yet; physics components wait for one");
+    c.world().warnOnce("physics.noPhysicsWorld",
+                       "'" + c.gameObject().name() + "' has a " + c.typeName() +
+                           " but the world has no PhysicsWorld yet; physics components wait for one");
     return nullptr;
 }
 
