@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -795,7 +796,12 @@ void Simulation::syncTransforms() {
 
 void Simulation::step(World& world, float seconds) {
     lastStepSeconds_ = seconds;
-    world_->setGravity(toBt(owner_.gravity));
+    // Bodies take gravity from their own settings (applyBodySettings); the world's is only kept
+    // in step with it. Setting it visits every body, so only a change is passed on.
+    const btVector3 gravity = toBt(owner_.gravity);
+    const btVector3 worldGravity = world_->getGravity();
+    if (std::memcmp(gravity.m_floats, worldGravity.m_floats, 3 * sizeof(float)) != 0)
+        world_->setGravity(gravity);
     syncTransforms();
     world_->stepSimulation(seconds, 0);
     writeBodiesToTransforms();
