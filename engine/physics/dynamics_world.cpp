@@ -68,6 +68,11 @@ void DynamicsWorld::updateAabbs() {
 bool DynamicsWorld::updateBodyAabb(btCollisionObject& object) {
     const BodyCompound* shape = BodyCompound::of(object.getCollisionShape());
     if (!shape) return false;
+    // A body without parts meets nothing (its pairs make no contacts and no query sees it), so
+    // its box is left where it was: a disabled ragdoll's bones would otherwise leave their tree
+    // leaves and be re-entered at every step as the character walks. It is refreshed again from
+    // the step in which it gets a part.
+    if (shape->getNumChildShapes() == 0) return true;
     btVector3 aabbMin, aabbMax;
     shape->worldAabb(object.getWorldTransform(), aabbMin, aabbMax);
     const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,

@@ -118,6 +118,31 @@ TEST_F(BodiesTest, KinematicBodyFollowsItsTransformAndShovesDynamicOnes) {
     EXPECT_GT(crate.transform().position().x, 2.3f);
 }
 
+// A body without parts keeps its broadphase box where it was while it moves; the step in which it
+// gets a part must put the box where the body is, or crates and queries would miss it.
+TEST_F(BodiesTest, ABodyThatMovedWithoutPartsMeetsThingsWhereItIsOnceItGetsOne) {
+    ground();
+    BoxCollider& crate = box("Crate", Vec3{12, 0.25f, 0}, Vec3{0.5f, 0.5f, 0.5f});
+    body(crate.gameObject(), 1);
+    GameObject& bone = object("Bone", Vec3{0, 0.5f, 0});
+    Rigidbody& boneBody = body(bone);
+    boneBody.setKinematic(true);
+    for (int i = 0; i < 60; ++i) {  // walks 10 m, far out of the box it started in
+        bone.transform().setPosition(bone.transform().position() + Vec3{10.0f / 60, 0, 0});
+        frames(1);
+    }
+    BoxCollider& part = bone.addComponent<BoxCollider>();
+    part.size = Vec3{0.4f, 1, 2};
+    frames(1);
+    EXPECT_TRUE(
+        physics.checkSphere(Vec3{10, 0.5f, 0}, 0.1f, kAllLayers, QueryTriggerInteraction::Ignore));
+    for (int i = 0; i < 50; ++i) {
+        bone.transform().setPosition(bone.transform().position() + Vec3{2 * kFrame, 0, 0});
+        frames(1);
+    }
+    EXPECT_GT(crate.transform().position().x, 12.3f);  // shoved
+}
+
 // A kinematic body's velocities are the ones Bullet's own saveKinematicState gives for its last
 // two poses, to the bit, however late they are read.
 TEST_F(BodiesTest, KinematicVelocitiesAreBulletsOwnFromTheLastTwoPoses) {
