@@ -111,7 +111,7 @@ void Transform::detachFromParent() {
     std::erase(parent_->children_, this);
     parent_ = nullptr;
     gameObject().refreshActiveInHierarchy();
-    touch();
+    touchScale();
 }
 
 void Transform::setParent(Transform* newParent, bool worldPositionStays) {
@@ -126,7 +126,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     parent_ = newParent;
     if (newParent) newParent->children_.push_back(this);
     object.refreshActiveInHierarchy();
-    touch();
+    touchScale();
     if (worldPositionStays) {
         setPosition(worldPos);
         setRotation(worldRot);

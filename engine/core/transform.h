@@ -32,7 +32,7 @@ public:
     }
     void setLocalScale(const Vec3& s) {
         localScale_ = s;
-        touch();
+        touchScale();
     }
     void setLocalEulerAngles(const Vec3& e) { setLocalRotation(math::fromEuler(e)); }
 
@@ -73,12 +73,25 @@ public:
             newest = newest < t->changeStamp_ ? t->changeStamp_ : newest;
         return newest;
     }
+    // The same for the lossy scale alone: only a change of local scale or parent takes a new one
+    // (the same stamp as changeStamp(), so it never reads more than worldChangeStamp()). Moving
+    // and turning leave it be, so what depends on the scale alone is not looked at again.
+    std::uint64_t worldScaleChangeStamp() const {
+        std::uint64_t newest = scaleChangeStamp_;
+        for (const Transform* t = parent_; t; t = t->parent_)
+            newest = newest < t->scaleChangeStamp_ ? t->scaleChangeStamp_ : newest;
+        return newest;
+    }
 
 private:
     friend class GameObject;
     friend class World;
     void detachFromParent();
     void touch();
+    void touchScale() {
+        touch();
+        scaleChangeStamp_ = changeStamp_;
+    }
 
     // The kept world values, worked out again first when the stamp moved on. The public
     // getters copy from these; the transform's own arithmetic reads them in place.
@@ -113,6 +126,7 @@ private:
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};
     std::uint64_t changeStamp_ = 0;
+    std::uint64_t scaleChangeStamp_ = 0;
     // The world matrix, its inverse, the world position, rotation and inverse rotation as last
     // worked out, each with the worldChangeStamp() it was worked out at: while the stamp reads
     // the same, nothing on the way to the root changed and the kept value is the one the

@@ -96,6 +96,7 @@ bool Simulation::buildShape(Collider& collider) {
     const Vec3 scale = absScale(collider);
     be.desc = desc;
     be.scale = scale;
+    be.scaleStamp = collider.transform().worldScaleChangeStamp();
     be.trigger = collider.isTrigger;
     be.gridMid = 0;
     be.shape.reset();
@@ -161,10 +162,16 @@ bool Simulation::buildShape(Collider& collider) {
 }
 
 bool Simulation::colliderShapeChanged(const Collider& collider, bool moved) const {
-    const ColliderBackend& be = collider.backend();
+    ColliderBackend& be = collider.backend();
     const ShapeDesc desc = collider.shapeDesc();
     if (!(desc == be.desc) || collider.isTrigger != be.trigger) return true;
-    if (moved && absScale(collider) != be.scale) return true;  // scale lives in the transforms
+    if (moved) {  // scale lives in the transforms
+        const std::uint64_t scaleStamp = collider.transform().worldScaleChangeStamp();
+        if (scaleStamp > be.scaleStamp) {
+            if (absScale(collider) != be.scale) return true;
+            be.scaleStamp = scaleStamp;
+        }
+    }
     if (desc.kind == ShapeKind::Grid && desc.grid->heightsVersion() != be.gridVersion) return true;
     return false;
 }

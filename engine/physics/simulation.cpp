@@ -396,9 +396,19 @@ static btTransform poseInBody(const Collider& part, const Transform& bodyTransfo
     return toBt(position, glm::normalize(rotation));
 }
 
+// toBt(position, rotation) * principal to the bit: its basis and the turned principal origin
+// depend on the rotation alone and are kept for the last one; only the position is added anew.
 btTransform Simulation::objectPoseToBody(const Rigidbody& body, Vec3 position,
                                          Quat rotation) const {
-    return toBt(position, rotation) * body.backend().principal;
+    BodyBackend& be = body.backend();
+    if (!be.poseKnown || std::memcmp(&rotation, &be.poseRotation, sizeof(Quat)) != 0) {
+        const btMatrix3x3 turn(toBt(rotation));
+        be.poseBasis = turn * be.principal.getBasis();
+        be.poseOffset = be.principal.getOrigin().dot3(turn[0], turn[1], turn[2]);
+        be.poseRotation = rotation;
+        be.poseKnown = true;
+    }
+    return btTransform(be.poseBasis, be.poseOffset + toBt(position));
 }
 
 void Simulation::addBody(Rigidbody& body) {
@@ -468,6 +478,7 @@ void Simulation::rebuildBody(Rigidbody& body) {
     if (rb.isInWorld()) world_->removeRigidBody(&rb);
     be.needsRebuild = false;
     be.appliedSweepRadius = -1;  // the parts may have changed
+    be.poseKnown = false;        // and with them the principal frame
 
     // Children relative to the body's object (position and rotation only; scale is in shapes).
     const Transform& t = body.transform();

@@ -49,6 +49,7 @@ struct ColliderBackend {
     // What the shape and pose were built from, to notice changes.
     ShapeDesc desc;
     Vec3 scale{1};
+    std::uint64_t scaleStamp = 0;  // the transform's worldScaleChangeStamp() that scale is of
     int gridVersion = -1;
     bool trigger = false;
     Vec3 position{0};
@@ -74,6 +75,13 @@ struct BodyBackend {
     Vec3 writtenPosition{0};           // the pose last written to (or read from) the
     Quat writtenRotation{1, 0, 0, 0};  // transform, to notice teleports
     std::uint64_t seenStamp = 0;       // transform change stamp of that pose
+    // The Bullet pose's basis and centre-of-mass offset for the object rotation `poseRotation`
+    // (to the bit), worked out with the principal frame: a body that moves on without turning
+    // (a walker on a straight stretch) takes them as they are.
+    bool poseKnown = false;
+    Quat poseRotation{1, 0, 0, 0};
+    btMatrix3x3 poseBasis;
+    btVector3 poseOffset;
     float appliedMass = -1, appliedDrag = -1, appliedAngularDrag = -1;
     bool appliedGravity = true;
     Vec3 appliedGravityVector{0};
@@ -192,6 +200,8 @@ private:
     void syncStandalone(Collider& collider);
     // The same, once the caller found the collider moved since `stamp` was last seen.
     void syncStandalone(Collider& collider, std::uint64_t stamp);
+    // With `moved`, its transform changed since it was last picked up; a scale found the same takes
+    // the newer scale stamp, so it is not worked out again until the scale may have changed.
     bool colliderShapeChanged(const Collider& collider, bool moved) const;
     void attachToBody(Collider& collider, Rigidbody& body);
     void makeStandalone(Collider& collider);

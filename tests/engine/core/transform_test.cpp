@@ -256,4 +256,75 @@ TEST_F(Transforms, WorldChangeStampGrowsWithAnyChangeOnTheWayToTheRoot) {
     EXPECT_FALSE(changedBy([&] { mid.setLocalPosition({5, 5, 5}); }));  // no longer an ancestor
 }
 
+// The scale stamp moves only with what can change the lossy scale (a scale or a parent on the way
+// to the root); the full stamp moves with it, never the other way round.
+TEST_F(Transforms, ScaleChangeStampMovesOnlyWithScaleOrParentChanges) {
+    auto& root = make("root");
+    auto& mid = make("mid");
+    auto& leaf = make("leaf");
+    auto& other = make("other");
+    mid.setParent(&root);
+    leaf.setParent(&mid);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool scaleStampMoves;
+    };
+    const Case cases[] = {
+        {"leaf moves",
+         [&] {
+             leaf.setLocalPosition({1, 0, 0});
+         },
+         false},
+        {"leaf turns", [&] { leaf.setRotation(fromEuler(0, 30, 0)); }, false},
+        {"root moves and turns",
+         [&] {
+             root.setPositionAndRotation({0, 1, 0}, fromEuler(10, 0, 0));
+         },
+         false},
+        {"leaf scales",
+         [&] {
+             leaf.setLocalScale({2, 2, 2});
+         },
+         true},
+        {"leaf scales to the same",
+         [&] {
+             leaf.setLocalScale({2, 2, 2});
+         },
+         true},
+        {"root scales",
+         [&] {
+             root.setLocalScale({1, 3, 1});
+         },
+         true},
+        {"mid moves under another parent", [&] { mid.setParent(&other); }, true},
+        {"the old root scales",
+         [&] {
+             root.setLocalScale({1, 1, 1});
+         },
+         false},
+        {"the new root scales",
+         [&] {
+             other.setLocalScale({4, 4, 4});
+         },
+         true},
+        {"leaf leaves its parent", [&] { leaf.setParent(nullptr); }, true},
+        {"its old parent scales",
+         [&] {
+             mid.setLocalScale({5, 5, 5});
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        const auto scaleBefore = leaf.worldScaleChangeStamp();
+        const auto before = leaf.worldChangeStamp();
+        c.change();
+        EXPECT_EQ(leaf.worldScaleChangeStamp() > scaleBefore, c.scaleStampMoves) << c.what;
+        EXPECT_LE(leaf.worldScaleChangeStamp(), leaf.worldChangeStamp()) << c.what;
+        if (c.scaleStampMoves) {
+            EXPECT_GT(leaf.worldChangeStamp(), before) << c.what;
+        }
+    }
+}
+
 }  // namespace

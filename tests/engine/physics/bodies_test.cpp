@@ -178,6 +178,51 @@ TEST_F(BodiesTest, KinematicVelocitiesAreBulletsOwnFromTheLastTwoPoses) {
     }
 }
 
+// A kinematic body's Bullet pose is its object's pose through its centre-of-mass frame, to the
+// bit: while it walks straight, after turns, with a turn back to an earlier rotation, and after
+// its parts change (a new centre of mass) without any turn.
+TEST_F(BodiesTest, KinematicBulletPoseIsTheObjectPoseThroughTheCentreOfMassToTheBit) {
+    GameObject& walker = object("Walker", Vec3{0, 0, 0});
+    walker.transform().setParent(&object("Crowd", Vec3{1, 2, 3}).transform());
+    walker.transform().setRotation(math::fromEuler(0, 20, 0));
+    Rigidbody& rb = body(walker);
+    rb.setKinematic(true);
+    auto& capsule = walker.addConfiguredComponent<CapsuleCollider>([](CapsuleCollider& c) {
+        c.radius = 0.3f;
+        c.height = 1.8f;
+        c.center = Vec3{0, 0.9f, 0};
+    });
+    GameObject& arm = object("Arm", Vec3{0});
+    arm.transform().setParent(&walker.transform(), false);
+    arm.transform().setLocalPosition(Vec3{0.4f, 1.2f, 0});
+    arm.transform().setLocalRotation(math::fromEuler(0, 0, 35));
+    BoxCollider& armBox = arm.addComponent<BoxCollider>();
+    armBox.size = Vec3{0.6f, 0.1f, 0.1f};
+    const Quat earlier = walker.transform().rotation();
+    auto bits = [](const btTransform& t) {
+        std::array<float, 12> f{};
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col)
+                f[static_cast<std::size_t>(3 * row + col)] = t.getBasis()[row][col];
+        for (int i = 0; i < 3; ++i) f[static_cast<std::size_t>(9 + i)] = t.getOrigin()[i];
+        std::array<std::uint32_t, 12> b;
+        std::memcpy(b.data(), f.data(), sizeof b);
+        return b;
+    };
+    for (int i = 0; i < 24; ++i) {
+        Transform& t = walker.transform();
+        t.setPosition(t.position() + Vec3{0.031f, 0, 0.017f * static_cast<float>(i % 3)});
+        if (i % 6 == 2) t.setRotation(math::fromEuler(0, 7.0f * static_cast<float>(i), 0));
+        if (i == 9) t.setRotation(earlier);
+        if (i == 14) capsule.center = Vec3{0.1f, 0.7f, 0};  // moves the centre of mass
+        if (i == 18) armBox.size = Vec3{1.2f, 0.1f, 0.1f};
+        frames(1);
+        const btTransform expected =
+            detail::toBt(t.position(), t.rotation()) * rb.backend().principal;
+        EXPECT_EQ(bits(rb.backend().body->getWorldTransform()), bits(expected)) << "frame " << i;
+    }
+}
+
 // The solver sees a kinematic body's turn: a crate resting on a spinning turntable is carried.
 TEST_F(BodiesTest, ACrateOnASpinningKinematicTurntableTurnsWithIt) {
     ground();

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "physics_fixture.h"
@@ -120,6 +121,64 @@ TEST_F(QueriesTest, OnlyRealOverlapsCount) {
     // Touching a face from outside, and fully inside.
     EXPECT_TRUE(physics.checkSphere(Vec3{0.79f, 0, 0}, 0.3f, kAllLayers));
     EXPECT_TRUE(physics.checkSphere(Vec3{0, 0, 0}, 0.1f, kAllLayers));
+}
+
+// A collider's shape follows every change of the lossy scale on the way to the root, among
+// frames where its object only moves.
+TEST_F(QueriesTest, ShapesFollowScaleChangesAboveThemWhileTheyMove) {
+    GameObject& grand = object("Grand", Vec3{0});
+    GameObject& parent = object("Parent", Vec3{0});
+    GameObject& other = object("Other", Vec3{0});
+    parent.transform().setParent(&grand.transform());
+    BoxCollider& crate = box("Crate", Vec3{0}, Vec3{1, 1, 1});
+    crate.transform().setParent(&parent.transform());
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        float halfWidth;  // the box's half size along x afterwards
+    };
+    const Case cases[] = {
+        {"it only moves", [] {}, 0.5f},
+        {"its parent widens",
+         [&] {
+             parent.transform().setLocalScale({2, 1, 1});
+         },
+         1.0f},
+        {"to the same width",
+         [&] {
+             parent.transform().setLocalScale({2, 1, 1});
+         },
+         1.0f},
+        {"the root widens",
+         [&] {
+             grand.transform().setLocalScale({1.5f, 1, 1});
+         },
+         1.5f},
+        {"it moves under an unscaled parent",
+         [&] { crate.transform().setParent(&other.transform(), false); }, 0.5f},
+        {"its old parent narrows",
+         [&] {
+             parent.transform().setLocalScale({1, 1, 1});
+         },
+         0.5f},
+        {"it widens itself",
+         [&] {
+             crate.transform().setLocalScale({3, 1, 1});
+         },
+         1.5f},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        for (int i = 0; i < 3; ++i) {
+            crate.transform().setPosition(Vec3{0.001f * static_cast<float>(i), 0, 0});
+            frames(1);
+        }
+        const Vec3 at = crate.transform().position();
+        EXPECT_TRUE(physics.checkSphere(at + Vec3{c.halfWidth - 0.05f, 0, 0}, 0.1f, kAllLayers))
+            << c.what;
+        EXPECT_FALSE(physics.checkSphere(at + Vec3{c.halfWidth + 0.2f, 0, 0}, 0.1f, kAllLayers))
+            << c.what;
+    }
 }
 
 TEST_F(QueriesTest, CheckSphereAgreesWithTheOverlapListAroundATurnedBox) {
