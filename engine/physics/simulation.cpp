@@ -592,11 +592,13 @@ static float innerRadius(const BodyBackend& be) {
 void Simulation::applyBodySettings(Rigidbody& body, float stepSeconds) {
     BodyBackend& be = body.backend();
     btRigidBody& rb = *be.body;
-    const float mass = massOf(body);
-    if (!body.isKinematic() && mass != be.appliedMass) {
-        rb.setMassProps(mass, be.unitInertia * mass);
-        rb.updateInertiaTensor();
-        be.appliedMass = mass;
+    if (!body.isKinematic()) {
+        const float mass = massOf(body);
+        if (mass != be.appliedMass) {
+            rb.setMassProps(mass, be.unitInertia * mass);
+            rb.updateInertiaTensor();
+            be.appliedMass = mass;
+        }
     }
     if (body.drag != be.appliedDrag || body.angularDrag != be.appliedAngularDrag) {
         rb.setDamping(dampingFor(body.drag, stepSeconds),
@@ -794,7 +796,13 @@ void Simulation::syncTransforms() {
             addCollider(*c);
             continue;
         }
-        if (moved) syncStandalone(*c, stamp);
+        if (!moved) continue;
+        if (be.object) {
+            syncStandalone(*c, stamp);
+        } else {  // a body part: its body takes the pose
+            be.seenStamp = stamp;
+            be.center = c->center;
+        }
     }
     syncScratch_ = std::move(colliders);
     for (Rigidbody* b : bodies_) {
