@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -401,7 +400,7 @@ static btTransform poseInBody(const Collider& part, const Transform& bodyTransfo
 btTransform Simulation::objectPoseToBody(const Rigidbody& body, Vec3 position,
                                          Quat rotation) const {
     BodyBackend& be = body.backend();
-    if (!be.poseKnown || std::memcmp(&rotation, &be.poseRotation, sizeof(Quat)) != 0) {
+    if (!be.poseKnown || !math::sameBits(rotation, be.poseRotation)) {
         const btMatrix3x3 turn(toBt(rotation));
         be.poseBasis = turn * be.principal.getBasis();
         be.poseOffset = be.principal.getOrigin().dot3(turn[0], turn[1], turn[2]);
@@ -817,10 +816,8 @@ void Simulation::step(World& world, float seconds) {
     lastStepSeconds_ = seconds;
     // Bodies take gravity from their own settings (applyBodySettings); the world's is only kept
     // in step with it. Setting it visits every body, so only a change is passed on.
-    const btVector3 gravity = toBt(owner_.gravity);
-    const btVector3 worldGravity = world_->getGravity();
-    if (std::memcmp(gravity.m_floats, worldGravity.m_floats, 3 * sizeof(float)) != 0)
-        world_->setGravity(gravity);
+    if (!math::sameBits(owner_.gravity, toVec3(world_->getGravity())))
+        world_->setGravity(toBt(owner_.gravity));
     syncTransforms();
     world_->stepSimulation(seconds, 0);
     writeBodiesToTransforms();
