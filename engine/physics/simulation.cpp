@@ -381,11 +381,15 @@ void Simulation::syncStandalone(Collider& collider, std::uint64_t stamp) {
 
 // ---------------------------------------------------------------- bodies
 
+// Where a part's shape sits in its own object's frame, before that object's scale.
+static Vec3 shapeOrigin(const Collider& part) {
+    return part.center + Vec3{0, part.backend().gridMid, 0};
+}
+
 // A part's shape pose in its body's frame (the body object's position and rotation), from the
 // local transforms between them: cheaper than two world poses, and exact for rigid parts.
 static btTransform poseInBody(const Collider& part, const Transform& bodyTransform) {
-    const ColliderBackend& cb = part.backend();
-    Vec3 position = part.center + Vec3{0, cb.gridMid, 0};
+    Vec3 position = shapeOrigin(part);
     Quat rotation{1, 0, 0, 0};
     for (const Transform* t = &part.transform(); t && t != &bodyTransform; t = t->parent()) {
         position = t->localPosition() + t->localRotation() * (t->localScale() * position);
@@ -629,7 +633,7 @@ bool Simulation::bodyChildrenChanged(Rigidbody& body) {
         if (&c->transform() == &t) {
             // A part on the body's own object never turns in it: only its centre can move
             // (poseInBody's origin, without its rotation).
-            const Vec3 at = (c->center + Vec3{0, c->backend().gridMid, 0}) * t.localScale();
+            const Vec3 at = shapeOrigin(*c) * t.localScale();
             if ((toBt(at) - old.getOrigin()).length2() > 1e-10f) return true;
             continue;
         }
