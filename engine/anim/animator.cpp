@@ -82,11 +82,11 @@ std::string_view stateName(AnimatorState state) {
 }
 
 template <class V>
-V& Animator::slot(std::vector<Parameter<V>>& list, int id) {
-    for (Parameter<V>& p : list)
-        if (p.id == id) return p.value;
+std::size_t Animator::place(std::vector<Parameter<V>>& list, int id) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].id == id) return i;
     list.push_back({id, V{}});
-    return list.back().value;
+    return list.size() - 1;
 }
 
 template <class V>
@@ -110,7 +110,7 @@ Animator::Animator() {
 }
 
 void Animator::setBool(int id, bool value) {
-    bool& slotValue = slot(bools_, id);
+    bool& slotValue = bools_[place(bools_, id)].value;
     if (slotValue == value) return;
     slotValue = value;
     choiceSettled_ = false;
@@ -119,10 +119,7 @@ void Animator::setFloat(int id, float value) {
     setFloatAt(floatIndex(id), value);
 }
 int Animator::floatIndex(int id) {
-    for (std::size_t i = 0; i < floats_.size(); ++i)
-        if (floats_[i].id == id) return static_cast<int>(i);
-    floats_.push_back({id, 0.0f});
-    return static_cast<int>(floats_.size() - 1);
+    return static_cast<int>(place(floats_, id));
 }
 bool Animator::getBool(int id) const {
     const bool* value = lookUp(bools_, id);

@@ -154,7 +154,7 @@ private:
         V value;
     };
     template <class V>
-    static V& slot(std::vector<Parameter<V>>& list, int id);
+    static std::size_t place(std::vector<Parameter<V>>& list, int id);  // made if missing
     template <class V>
     static const V* lookUp(const std::vector<Parameter<V>>& list, int id);
     enum BoolPlace { kGroundedPlace, kJumpPlace, kFreeFallPlace, kFakeRunPlace };
