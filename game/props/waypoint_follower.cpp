@@ -89,10 +89,9 @@ void WaypointFollower::Update() {
 // setting that again would only give the same local rotation back.
 void WaypointFollower::TurnTowards(engine::Transform& own, const engine::Quat& rotation,
                                    const engine::Vec3& direction, float amount) {
-    if (!sameBits(direction, _facedDirection) || !_facingKnown) {
+    if (!sameBits(direction, _facedDirection)) {
         _facing = engine::math::lookRotation(direction);
         _facedDirection = direction;
-        _facingKnown = true;
     }
     const engine::Transform* parentTransform = own.parent();
     const engine::ObjectId parent = parentTransform ? parentTransform->id() : engine::ObjectId{};

@@ -43,10 +43,10 @@ private:
                      const engine::Vec3& direction, float amount);
 
     engine::Ref<engine::Transform> _target;
-    // The facing of the last direction turned towards.
+    // The facing of the last direction turned towards; to begin with the zero direction's, which
+    // lookRotation gives as the identity.
     engine::Vec3 _facedDirection{0};
     engine::Quat _facing{1, 0, 0, 0};
-    bool _facingKnown = false;
     // The last turn's inputs, the world rotation it came to and the local rotation that left,
     // under which parent at which stamp.
     struct Turn {
