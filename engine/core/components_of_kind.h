@@ -35,10 +35,7 @@ public:
         if (!current(object)) look(object, nullptr);
         for (std::size_t i = 0; i < found_ && i < kKept; ++i)
             if (kept_[i].component) return kept_[i].kind;
-        if (found_ <= kKept) return nullptr;
-        for (const auto& c : object.components())
-            if (auto* kind = dynamic_cast<Kind*>(c.get()); kind && c->alive()) return kind;
-        return nullptr;
+        return found_ <= kKept ? nullptr : object.getComponent<Kind>();
     }
 
 private:
