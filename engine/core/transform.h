@@ -67,23 +67,22 @@ public:
     // scale or parent takes a new stamp. The world pose may have changed since a moment when
     // worldChangeStamp() read s only if it now reads more than s (cheap: no matrices).
     std::uint64_t changeStamp() const { return changeStamp_; }
-    std::uint64_t worldChangeStamp() const {
-        std::uint64_t newest = changeStamp_;
-        for (const Transform* t = parent_; t; t = t->parent_)
-            newest = newest < t->changeStamp_ ? t->changeStamp_ : newest;
-        return newest;
-    }
+    std::uint64_t worldChangeStamp() const { return newestOnTheWayUp(&Transform::changeStamp_); }
     // The same for the lossy scale alone: only a change of local scale or parent takes a new one
     // (the same stamp as changeStamp(), so it never reads more than worldChangeStamp()). Moving
     // and turning leave it be, so what depends on the scale alone is not looked at again.
     std::uint64_t worldScaleChangeStamp() const {
-        std::uint64_t newest = scaleChangeStamp_;
-        for (const Transform* t = parent_; t; t = t->parent_)
-            newest = newest < t->scaleChangeStamp_ ? t->scaleChangeStamp_ : newest;
-        return newest;
+        return newestOnTheWayUp(&Transform::scaleChangeStamp_);
     }
 
 private:
+    // The newest of one kind of stamp on this transform and its ancestors.
+    std::uint64_t newestOnTheWayUp(std::uint64_t Transform::*stamp) const {
+        std::uint64_t newest = this->*stamp;
+        for (const Transform* t = parent_; t; t = t->parent_)
+            newest = newest < t->*stamp ? t->*stamp : newest;
+        return newest;
+    }
     friend class GameObject;
     friend class World;
     void detachFromParent();
